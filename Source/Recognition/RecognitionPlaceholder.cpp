@@ -1,0 +1,2 @@
+// Replaced by the first recognition sources.
+namespace corvane { int recognitionLibraryAnchor = 0; }

@@ -1,0 +1,31 @@
+# Helpers shared by every subsystem library, test and benchmark.
+
+# Warnings are errors in our own code only, never in JUCE's.
+function(corvane_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
+endfunction()
+
+# One static library per subsystem folder: every .cpp in the folder (not its
+# subfolders, which are their own libraries) belongs to it.
+function(corvane_subsystem_library target)
+    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/Source")
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+    corvane_warnings(${target})
+endfunction()
+
+# One GoogleTest executable per test folder, labelled by subsystem in ctest.
+function(corvane_test_folder target label)
+    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_executable(${target} ${sources})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} corvane_test_support GTest::gtest GTest::gtest_main)
+    corvane_warnings(${target})
+    gtest_discover_tests(${target}
+        PROPERTIES LABELS ${label}
+        DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building and testing Corvane need.
+# Runs as root; does nothing when everything is already there.
+set -euo pipefail
+packages=(
+    build-essential cmake ninja-build ccache pkg-config
+    juce-modules-source libjack-jackd2-dev libasound2-dev
+    libflac-dev libvorbis-dev libogg-dev
+    libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+    liblua5.2-dev libfftw3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
