@@ -149,6 +149,8 @@ TEST (LockFreeQueue, DropOldestDiscardsNothingWhileThereIsRoom)
 
 TEST (LockFreeQueue, WriterNeverOverwritesTheSlotTheReaderIsStillCopying)
 {
+    StallingCopy::stalled = false;
+    StallingCopy::released = false;
     LockFreeQueue<StallingCopy, 3> queue; // holds two
     queue.push (1);
     queue.push (2);
