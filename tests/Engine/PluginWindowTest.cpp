@@ -47,10 +47,25 @@ protected:
         const char* display = std::getenv ("DISPLAY");
         if (display == nullptr || *display == 0)
             GTEST_SKIP() << "no DISPLAY: the editor window needs an X server (run under Xvfb)";
+
+        // Run as the application does: JUCE then sets up Xlib for threads and
+        // installs its X error handler, without which a bare X server (no
+        // window manager, so no WM_PROTOCOLS atom yet) ends the process.
+        savedCreateInstance = juce::JUCEApplicationBase::createInstance;
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
 
+    void TearDown() override
+    {
+        if (gui == nullptr)
+            return;
+        gui.reset();
+        juce::JUCEApplicationBase::createInstance = savedCreateInstance;
+    }
+
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    juce::JUCEApplicationBase::CreateInstanceFunction savedCreateInstance = nullptr;
 };
 } // namespace
 
