@@ -1,9 +1,8 @@
 #include "Engine/Effect.h"
 #include "Engine/VSTPluginWindow.h"
+#include "Support/ScopedGuiForTests.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace corvane
 {
@@ -44,28 +43,14 @@ class PluginWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv ("DISPLAY");
-        if (display == nullptr || *display == 0)
+        if (! test::hasDisplay())
             GTEST_SKIP() << "no DISPLAY: the editor window needs an X server (run under Xvfb)";
-
-        // Run as the application does: JUCE then sets up Xlib for threads and
-        // installs its X error handler, without which a bare X server (no
-        // window manager, so no WM_PROTOCOLS atom yet) ends the process.
-        savedCreateInstance = juce::JUCEApplicationBase::createInstance;
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        gui = std::make_unique<test::ScopedGuiForTests>();
     }
 
-    void TearDown() override
-    {
-        if (gui == nullptr)
-            return;
-        gui.reset();
-        juce::JUCEApplicationBase::createInstance = savedCreateInstance;
-    }
+    void TearDown() override { gui.reset(); }
 
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-    juce::JUCEApplicationBase::CreateInstanceFunction savedCreateInstance = nullptr;
+    std::unique_ptr<test::ScopedGuiForTests> gui;
 };
 } // namespace
 
