@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace corvane
 {
@@ -36,7 +39,12 @@ TEST (PFFFT, ForwardThenInverseScalesByEightThousandOneHundredNinetyTwoOverN)
 {
     std::mt19937 random (7);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::vector<int> sizes;
     for (int n = 512; n <= 65536; n *= 2)
+        sizes.push_back (n);
+    // Even sizes that are not powers of two plan as well.
+    sizes.insert (sizes.end(), { 1000, 6144, 24000 });
+    for (int n : sizes)
     {
         PFFFT fft (n);
         ASSERT_TRUE (fft.isValid());
@@ -164,6 +172,50 @@ TEST (PFFFT, CreateFftGivesTheLibraryTransformBehindTheInterface)
     std::vector<float> out (2047);
     fft->magnitudeSpectrum (sinusoid (4096, 300, 0.1), out.data(), 2047);
     EXPECT_NEAR (out[300], 409.6, 0.05);
+}
+
+TEST (PFFFT, ObjectsBuiltOnSeveralThreadsAtOnceAllTransformCorrectly)
+{
+    // Planning shares the library's global state; construction on any number
+    // of threads at once must still give working transforms, and a transform
+    // running meanwhile must not be disturbed.
+    constexpr std::uint32_t n = 2048;
+    PFFFT running (n);
+    const auto probe = sinusoid (n, 10, 1.0);
+    std::atomic<bool> stop { false };
+    std::atomic<int> wrongWhileRunning { 0 };
+    std::thread transformer ([&] {
+        float magnitude[16] {};
+        while (! stop.load())
+        {
+            running.magnitudeSpectrum (probe, magnitude, 16);
+            if (std::abs (magnitude[10] - static_cast<float> (n)) > 0.01f * n)
+                ++wrongWhileRunning;
+        }
+    });
+
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> builders;
+    for (int t = 0; t < 4; ++t)
+    {
+        builders.emplace_back ([t, &wrong] {
+            for (int round = 0; round < 20; ++round)
+            {
+                const auto size = static_cast<std::uint32_t> (512 << ((t + round) % 5));
+                PFFFT fft (static_cast<int> (size));
+                float bins[8] {};
+                fft.magnitudeSpectrum (sinusoid (size, 3, 0.5), bins, 8);
+                if (std::abs (bins[3] - 0.5f * size) > 0.001f * size)
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& b : builders)
+        b.join();
+    stop = true;
+    transformer.join();
+    EXPECT_EQ (wrong.load(), 0);
+    EXPECT_EQ (wrongWhileRunning.load(), 0);
 }
 
 TEST (PFFFT, TransformsAllocateNothing)
