@@ -72,6 +72,51 @@ TEST (PitchSetScoring, EvidenceBelowTheFloorIsRefusedUnlessRelaxed)
     }
 }
 
+TEST (PitchSetScoring, PlayedNoteIsSupportedBesideItsRelativesButNotTheReverse)
+{
+    for (int slot = 40; slot <= 67; slot += 3)
+    {
+        SCOPED_TRACE (slot);
+        auto a = analyse (bassTone (slot, 48000));
+        for (int offset : { -1, -7, -12, -19, +1, +5, +12 })
+            EXPECT_TRUE (isPitchSupported (*a, slot, notes ({ slot + offset }), false)) << "beside " << slot + offset;
+        for (int offset : { -12, +12, +7, +19, -1, +1, +24 })
+            EXPECT_FALSE (isPitchSupported (*a, slot + offset, notes ({ slot }), false)) << slot + offset << " beside the played note";
+        EXPECT_TRUE (isPitchSupported (*a, slot, notes ({ slot - 6, slot + 6 }), false)) << "inside a chord span";
+    }
+}
+
+TEST (PitchSetScoring, PitchMustNotBeFarWeakerThanTheListedNotesUnlessInsideAChordSpan)
+{
+    struct Case
+    {
+        const char* what;
+        float weakest, strongest; // harmonicSum of the two other notes, relative to the pitch's own
+        bool expected;
+    };
+    const Case cases[] = {
+        { "weakest other just too strong", 1.0f / 0.44f, 1.0f / 0.44f, false },
+        { "weakest other just weak enough", 1.0f / 0.46f, 1.0f / 0.46f, true },
+        { "strongest other just too strong", 0.5f, 1.0f / 0.32f, false },
+        { "strongest other just weak enough", 0.5f, 1.0f / 0.34f, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto a = analyse (bassTone (50, 48000));
+        const float own = a->harmonicSum[50];
+        a->harmonicSum[80] = c.weakest * own; // absent notes: only their sums matter here
+        a->harmonicSum[85] = c.strongest * own;
+        EXPECT_EQ (isPitchSupported (*a, 50, notes ({ 80, 85 }), false), c.expected);
+    }
+
+    // Inside a chord span the comparison is skipped.
+    auto a = analyse (bassTone (50, 48000));
+    a->harmonicSum[44] = 100.0f * a->harmonicSum[50];
+    EXPECT_TRUE (isPitchSupported (*a, 50, notes ({ 44, 56 }), false));
+    EXPECT_FALSE (isPitchSupported (*a, 50, notes ({ 44, 60 }), false)) << "44 and 60 span no chord around 50";
+}
+
 TEST (PitchSetScoring, PitchesOutsideTheRecognisedRangeAreNeverSupported)
 {
     auto a = analyse (bassTone (50, 48000));
