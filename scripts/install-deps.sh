@@ -8,7 +8,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libpng-dev libjpeg-dev zlib1g-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
-    liblua5.2-dev libfftw3-dev
+    liblua5.2-dev libfftw3-dev jackd2 xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 missing=()

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
+# Window tests need a display: without one the tests run under a private Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+runner=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    runner=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+"${runner[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 600
