@@ -1,5 +1,7 @@
 #include "Recognition/TemporalTracking.h"
 
+#include "Recognition/SalienceAnalysis.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -84,6 +86,89 @@ bool TemporalTracking::risesSteadily (int note) const noexcept
     };
 
     return risingSteps (histories[rootHistory]) >= 2 && risingSteps (histories[logHistory]) >= 2;
+}
+
+void TemporalTracking::detectOnsets (const SalienceAnalysis& analysis, float out[noteTableSize]) noexcept
+{
+    for (int n = lowestNote; n <= highestNote; ++n)
+    {
+        if (steadyRiseCounter[n] > 0)
+            --steadyRiseCounter[n];
+        if (onsetPeakCounter[n] > 0)
+            --onsetPeakCounter[n];
+    }
+
+    // Indexed by note; the neighbours compared reach 19 semitones either side of the
+    // tracked range and read 0 there.
+    constexpr int reach = 19;
+    float strength[highestNote + reach + 1] {};
+    std::fill (out, out + noteTableSize, 0.0f);
+    onsets.clear();
+
+    for (int n = lowestNote; n <= highestNote; ++n)
+    {
+        if (analysis.harmonicBin[n][1] == 0)
+            continue;
+
+        const float s = onsetStrength (n);
+        if (s > 0.0f)
+        {
+            strength[n] = s;
+            onsets.items[onsets.count++] = { s, n };
+        }
+    }
+
+    // Entries were appended in ascending note order, so breaking ties by note keeps
+    // equal strengths in their original order without a stable sort's buffer.
+    std::sort (onsets.items, onsets.items + onsets.count, [] (const Onset& a, const Onset& b)
+               { return a.strength > b.strength || (a.strength == b.strength && a.note < b.note); });
+
+    auto noteAbove = [] (int n, int& highest, int& second)
+    {
+        if (n > highest)
+        {
+            second = highest;
+            highest = n;
+        }
+        else if (n > second)
+        {
+            second = n;
+        }
+    };
+
+    int highest = 0, second = 0;
+    for (const auto& [s, n] : onsets)
+    {
+        if (risesSteadily (n))
+            steadyRiseCounter[n] = counterStart;
+
+        const bool standsOut = n > second
+                               && s > strength[n + 12] && s > strength[n + 19]
+                               && 1.334f * s > strength[n - 12] && 2.0f * s > strength[n - 19]
+                               && 1.334f * s > strength[n - 19] / 3.0f + 0.5f * strength[n - 12]
+                               && s > strength[n - 1] && s > strength[n + 1];
+        if (standsOut)
+            onsetPeakCounter[n] = counterStart;
+
+        noteAbove (n, highest, second);
+    }
+
+    auto isAccepted = [&analysis] (int n)
+    {
+        return std::any_of (analysis.accepted.begin(), analysis.accepted.end(),
+                            [n] (const SalienceCandidate& c) { return c.pitch == n; });
+    };
+
+    highest = 0;
+    second = 0;
+    for (const auto& candidate : analysis.candidates)
+    {
+        const int n = candidate.pitch;
+        if (isTrackedNote (n) && steadyRiseCounter[n] > 0 && onsetPeakCounter[n] > 0 && isAccepted (n))
+            out[n] = n > highest ? 0.75f : (n > second ? 0.5f : 0.25f);
+
+        noteAbove (n, highest, second);
+    }
 }
 
 float recentMax (const FloatRing<50>& ring) noexcept
