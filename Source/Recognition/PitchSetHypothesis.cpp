@@ -8,7 +8,7 @@ namespace corvane
 {
 namespace
 {
-bool isSingleNote (std::uint64_t set) noexcept { return std::popcount (set) == 1; }
+bool isSingleNote (PitchMask set) noexcept { return set.size() == 1; }
 
 int agedOnce (std::uint8_t age) noexcept { return std::min (age + 1, PitchSetHypothesis::maxAge); }
 
@@ -32,7 +32,7 @@ PitchSetHypothesis PitchSetHypothesis::starting() noexcept
     return h;
 }
 
-void PitchSetHypothesis::init (int frameNumber, std::uint64_t parent, std::uint64_t newMask, double newScore,
+void PitchSetHypothesis::init (int frameNumber, PitchMask parent, PitchMask newMask, double newScore,
                                const std::uint8_t* parentAges) noexcept
 {
     frame = frameNumber;
@@ -49,31 +49,30 @@ void PitchSetHypothesis::init (int frameNumber, std::uint64_t parent, std::uint6
     // empty set, or {q} against {q - 1, 91}), so both sets must hold one note.
     if (isSingleNote (parent) && isSingleNote (newMask))
     {
-        const int q = std::countr_zero (parent);
-        if (newMask << 1 == parent)
+        const int q = parent.lowest() - lowestNote;
+        if (newMask.getBits() << 1 == parent.getBits())
         {
             ages[q - 1] = (std::uint8_t) agedOnce (parentAges[q]);
             return;
         }
-        if (newMask == parent << 1)
+        if (newMask.getBits() == parent.getBits() << 1)
         {
             ages[q + 1] = (std::uint8_t) agedOnce (parentAges[q]);
             return;
         }
     }
 
-    for (int i = 0; i < pitchCount; ++i)
-        if ((newMask >> i) & 1u)
-            ages[i] = (std::uint8_t) agedOnce (parentAges[i]);
+    newMask.forEachNote ([this, parentAges] (int note)
+                         { ages[note - lowestNote] = (std::uint8_t) agedOnce (parentAges[note - lowestNote]); });
 }
 
 int PitchSetHypothesis::rowOf (int note) const noexcept
 {
-    const int bit = note - lowestNote;
-    if (bit < 0 || bit >= pitchCount || ((mask >> bit) & 1u) == 0)
+    if (! mask.contains (note))
         return -1;
 
-    const int row = std::popcount (mask & ((std::uint64_t { 1 } << bit) - 1));
+    const int bit = note - lowestNote;
+    const int row = std::popcount (mask.getBits() & ((std::uint64_t { 1 } << bit) - 1));
     return row < maxProfiledNotes ? row : -1;
 }
 
@@ -101,9 +100,7 @@ float PitchSetHypothesis::peakLevel (int row) const noexcept
 int PitchSetHypothesis::minAge() const noexcept
 {
     int smallest = noNotesMinAge;
-    for (int i = 0; i < pitchCount; ++i)
-        if ((mask >> i) & 1u)
-            smallest = std::min (smallest, (int) ages[i]);
+    mask.forEachNote ([this, &smallest] (int note) { smallest = std::min (smallest, (int) ages[note - lowestNote]); });
     return smallest;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Recognition/PitchMask.h"
+
 #include <cstdint>
 
 namespace corvane
@@ -22,8 +24,8 @@ struct PitchSetHypothesis
     static constexpr int noNotesMinAge = 999;
 
     std::int32_t frame = 0;
-    std::uint64_t parentMask = 0;
-    std::uint64_t mask = 0;
+    PitchMask parentMask;
+    PitchMask mask;
     double score = 0.0;
     std::uint8_t ages[pitchCount] {};                       // bit i = note 28 + i; 0 when not sounding
     float harmonics[maxProfiledNotes][harmonicCount] {};    // row r = the (r+1)-th lowest note, harmonics 1..11
@@ -35,7 +37,7 @@ struct PitchSetHypothesis
         them). Notes carried over from the parent age by one frame (saturating at 255),
         new notes start at 1, and a single note that moves by a semitone to a single note
         keeps its age. The harmonics are left as they were. */
-    void init (int frameNumber, std::uint64_t parent, std::uint64_t newMask, double newScore,
+    void init (int frameNumber, PitchMask parent, PitchMask newMask, double newScore,
                const std::uint8_t* parentAges) noexcept;
 
     /** For a note this hypothesis profiles, lowers (combineMin) or raises (combineMax)

@@ -126,14 +126,11 @@ float StringAssignment::assignStrings (std::span<const int> pitches, int out[str
     return assignSorted (lowest, count, out);
 }
 
-float StringAssignment::assignStrings (std::uint64_t pitchSet, int out[stringCount]) noexcept
+float StringAssignment::assignStrings (PitchMask pitchSet, int out[stringCount]) noexcept
 {
     int lowest[stringCount];
     int count = 0;
-
-    for (int bit = 0; bit < 64 && count < stringCount; ++bit)
-        if ((pitchSet >> bit) & 1u)
-            lowest[count++] = 28 + bit;
+    pitchSet.lowestNotes (stringCount).forEachNote ([&] (int note) { lowest[count++] = note; });
 
     return assignSorted (lowest, count, out);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include "Recognition/PitchMask.h"
+
 #include <span>
 
 namespace corvane
@@ -29,7 +30,7 @@ public:
         pitches the six lowest go to strings 1..6 in order and the rest stay unplaced. */
     static float assignStrings (std::span<const int> pitches, int out[stringCount]) noexcept;
 
-    /** The same for a set of MIDI notes 28..91 (bit k = note 28 + k). */
-    static float assignStrings (std::uint64_t pitchSet, int out[stringCount]) noexcept;
+    /** The same for a set of MIDI notes. */
+    static float assignStrings (PitchMask pitchSet, int out[stringCount]) noexcept;
 };
 } // namespace corvane

@@ -11,11 +11,11 @@ namespace corvane
 {
 namespace
 {
-std::uint64_t setOf (std::initializer_list<int> notes)
+PitchMask setOf (std::initializer_list<int> notes)
 {
-    std::uint64_t mask = 0;
+    PitchMask mask;
     for (const int n : notes)
-        mask |= std::uint64_t { 1 } << (n - 28);
+        mask.add (n);
     return mask;
 }
 
@@ -33,8 +33,8 @@ TEST (PitchSetHypothesis, StartingHypothesisIsSilenceWithScoreOne)
 {
     const auto h = PitchSetHypothesis::starting();
     EXPECT_EQ (h.frame, 0);
-    EXPECT_EQ (h.mask, 0u);
-    EXPECT_EQ (h.parentMask, 0u);
+    EXPECT_TRUE (h.mask.isEmpty());
+    EXPECT_TRUE (h.parentMask.isEmpty());
     EXPECT_EQ (h.score, 1.0);
     EXPECT_TRUE (agesOf (h).empty());
     EXPECT_EQ (h.minAge(), 999);
@@ -71,7 +71,7 @@ TEST (PitchSetHypothesis, ChildAgesFollowTheParentPath)
     for (const auto& c : cases)
     {
         PitchSetHypothesis parent;
-        std::uint64_t parentSet = 0;
+        PitchMask parentSet;
         for (const auto& [note, age] : c.parentAges)
         {
             parentSet |= setOf ({ note });

@@ -92,7 +92,7 @@ TEST (StringAssignment, SixOrMorePitchesFillTheStringsWithTheLowestSixRegardless
     EXPECT_EQ (cost, StringAssignment::fretCost (30, 31, 32, 33, 34, 35));
 
     Strings fromMask {};
-    const std::uint64_t seven = 0x7Full << 2; // notes 30..36
+    const PitchMask seven (0x7Full << 2); // notes 30..36
     StringAssignment::assignStrings (seven, fromMask.data());
     EXPECT_EQ (fromMask, (Strings { 30, 31, 32, 33, 34, 35 }));
 }
@@ -106,14 +106,14 @@ TEST (StringAssignment, FindsTheCheapestOrderedPlacementForAnySetUpToFive)
     for (int trial = 0; trial < 400; ++trial)
     {
         std::vector<int> pitches;
-        std::uint64_t mask = 0;
+        PitchMask mask;
         const int n = size (random);
         while ((int) pitches.size() < n)
         {
             const int p = pitch (random);
-            if ((mask >> (p - 28)) & 1u)
+            if (mask.contains (p))
                 continue;
-            mask |= 1ull << (p - 28);
+            mask.add (p);
             pitches.push_back (p);
         }
 
