@@ -1,6 +1,7 @@
 #include "Recognition/HarmonicAttribution.h"
 
 #include "Recognition/GuitarSpectrumProcessor.h"
+#include "Recognition/HarmonicMeasures.h"
 #include "Recognition/SalienceAnalysis.h"
 
 #include <algorithm>
@@ -131,6 +132,37 @@ void attributeHarmonics (const SalienceAnalysis& analysis, PitchMask set,
 
         for (int m = 0; m < attribution::harmonicSlots; ++m)
             profile[note][m] = std::min (magnitude[harmonicBin[m]], env[m]);
+    }
+}
+
+void neighbourCappedProfile (const SalienceAnalysis& analysis, int pitch,
+                             float cleared[attribution::harmonicSlots], float profile[attribution::harmonicSlots]) noexcept
+{
+    std::fill (cleared, cleared + attribution::harmonicSlots, 0.0f);
+    std::fill (profile, profile + attribution::harmonicSlots, 0.0f);
+
+    const float f = harmonicF0Bin (analysis, pitch);
+    const float* magnitude = analysis.magnitude;
+    auto insideSpectrum = [] (int bin) { return bin >= 1 && bin <= bins - 1; };
+
+    for (int i = 1; i <= lastHarmonic; ++i)
+    {
+        const int c = (int) nearestOf ((float) i * f);
+        if (insideSpectrum (c))
+            profile[i] = magnitude[c];
+    }
+
+    // A harmonic cannot stand above both neighbouring harmonic positions: that much
+    // is leakage from another note rather than this one.
+    for (int j = 1; j <= lastHarmonic; ++j)
+    {
+        const float at = (float) j * f;
+        const int hi = (int) nearestOf (at + f);
+        if (! insideSpectrum ((int) nearestOf (at)) || hi >= bins)
+            continue;
+
+        const int lo = std::max (0, (int) nearestOf (at - f));
+        profile[j] = std::min (profile[j], std::max (magnitude[lo], magnitude[hi]));
     }
 }
 

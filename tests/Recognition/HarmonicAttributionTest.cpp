@@ -312,3 +312,48 @@ TEST (HarmonicAttribution, SpreadChangeIsTheCosineDistanceOfSpreadSpectra)
     EXPECT_EQ (spreadChange (*silent, spread.data(), current.data()), 0.0f);
 }
 } // namespace corvane
+
+namespace corvane
+{
+TEST (HarmonicAttribution, NeighbourCappedProfileLimitsEachHarmonicByItsNeighbourPositions)
+{
+    test::AnalysisBuilder b;
+    b.setNote (40, 20.0f);
+    const float levels[] { 3.0f, 1.0f, 5.0f, 2.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 4.0f };
+    for (int h = 1; h <= 11; ++h)
+        b->magnitude[20 * h] = levels[h - 1];
+    b->magnitude[240] = 0.25f; // the position above the eleventh harmonic
+
+    float cleared[12], profile[12];
+    std::fill (std::begin (cleared), std::end (cleared), 9.0f);
+    neighbourCappedProfile (*b, 40, cleared, profile);
+
+    const float expected[12] {
+        0.0f,
+        1.0f,  // 3.0 capped by max(bin 0, harmonic 2)
+        1.0f,  // 1.0 is below max(3, 5)
+        2.0f,  // 5.0 capped by max(1, 2)
+        2.0f,  // 2.0 is below max(5, 0.5)
+        0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
+        0.5f,  // 0.5 below max(0.5, 4)
+        0.5f,  // 4.0 capped by max(0.5, 0.25)
+    };
+    for (int m = 0; m < 12; ++m)
+    {
+        EXPECT_EQ (cleared[m], 0.0f);
+        EXPECT_EQ (profile[m], expected[m]) << m;
+    }
+
+    // Near the top of the spectrum a harmonic without a position above it is not capped.
+    test::AnalysisBuilder top;
+    top.setNote (60, 90.0f);
+    top->magnitude[990] = 4.0f;
+    neighbourCappedProfile (*top, 60, cleared, profile);
+    EXPECT_EQ (profile[11], 4.0f);
+
+    // A pitch without harmonics gives an empty profile.
+    neighbourCappedProfile (*top, 61, cleared, profile);
+    for (const float v : profile)
+        EXPECT_EQ (v, 0.0f);
+}
+} // namespace corvane
