@@ -77,6 +77,14 @@ bool isPitchSetPlayable (const Tuning& tuning, PitchMask set) noexcept
     return highestFretted - lowestFretted <= Tuning::openStringSpan (tuning) + 4;
 }
 
+bool NonRealTimeFilter::admitsAddition (float onset, PitchMask current, int candidate) noexcept
+{
+    const int noteCount = current.size();
+    const bool semitoneFromSingleNote = noteCount == 1
+                                        && (current == PitchMask::ofNote (candidate - 1) || current == PitchMask::ofNote (candidate + 1));
+    return onset > 0.002f / (float) (noteCount + 1) || semitoneFromSingleNote;
+}
+
 Tuning NonRealTimeFilter::octaveRaisedTuning (const Tuning& source) noexcept
 {
     Tuning raised (source);
@@ -232,9 +240,7 @@ void NonRealTimeFilter::extendParent (const PitchSetHypothesis& parent, PitchMas
         if (! PitchMask::isRepresentable (h) || current.contains (h))
             continue;
 
-        const bool semitoneFromSingleNote = noteCount == 1
-                                            && (current == PitchMask::ofNote (h - 1) || current == PitchMask::ofNote (h + 1));
-        if (! (onset > 0.002f / (float) (noteCount + 1) || semitoneFromSingleNote))
+        if (! admitsAddition (onset, current, h))
             continue;
 
         if (weak.contains (h))

@@ -63,6 +63,11 @@ public:
         (modulo 256), count and transpose kept, extra offset 0. */
     static Tuning octaveRaisedTuning (const Tuning& tuning) noexcept;
 
+    /** Onset gate of an addition: a candidate may join a set only while the recent
+        onset strength exceeds 0.002 / (notes + 1), or as the semitone neighbour of a
+        single sounding note (a slide or trill needs no new attack). */
+    static bool admitsAddition (float onset, PitchMask current, int candidate) noexcept;
+
     NonRealTimeFilter (TemporalTracking& tracking, const Tuning& tuning,
                        bool pruneYoung, float neighbourFactor, bool trackSustain) noexcept;
     NonRealTimeFilter (TemporalTracking& tracking, const Tuning& tuning, const Settings& settings) noexcept;
