@@ -231,3 +231,47 @@ TEST (LookAheadTracking, HoldCountersOnlyRise)
     }
 }
 } // namespace corvane
+
+namespace corvane
+{
+TEST (LookAheadTracking, ARisingNoteWhoseCarriedProfileFadedIsStruckAgain)
+{
+    using namespace test;
+    const int note = 50;
+    auto analysis = guitarChord ({ note });
+
+    for (const bool rising : { false, true })
+    {
+        RealFilter f (NonRealTimeFilter::guitarSettings, Tuning (10));
+        PitchSetHypothesis path;
+        path.mask = PitchMask::ofNote (note);
+        path.ages[note - 28] = 30;
+        path.score = 5.0;
+        for (float& v : path.harmonics[0])
+            v = 0.01f; // the sustained profile has faded far below this frame's
+        f.filter->appendHypothesis (path);
+
+        if (rising)
+        {
+            const float levels[] { 1.0f, 1.04f, 1.08f, 1.12f };
+            for (const float level : levels)
+            {
+                float values[64] {};
+                values[note - 28] = level;
+                f.tracking->pushHistory (TemporalTracking::rootHistory, values);
+                f.tracking->pushHistory (TemporalTracking::logHistory, values);
+            }
+        }
+
+        f.step (*analysis, 6, 0.0f);
+        const PitchSetHypothesis* child = nullptr;
+        for (const auto& h : f.filter->getHypotheses())
+            if (h.mask == PitchMask::ofNote (note))
+                child = &h;
+        ASSERT_NE (child, nullptr);
+        // Struck again: the note restarts at age 3 with this frame's profile.
+        EXPECT_EQ (child->ages[note - 28], rising ? 3 : 31);
+        EXPECT_EQ (child->harmonics[0][0] > 0.01f, rising);
+    }
+}
+} // namespace corvane

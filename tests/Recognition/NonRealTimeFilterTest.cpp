@@ -418,3 +418,57 @@ TEST (PitchSetPlayability, FrettableSetsOnTheBassAndGuitarTunings)
     }
 }
 } // namespace corvane
+
+namespace corvane
+{
+TEST (NonRealTimeFilter, SustainedNotesMayOnlyFadeWhenTrackingSustain)
+{
+    // The frame shows note 40 at 1.0 on every own harmonic; the path carries 0.2.
+    struct Case
+    {
+        NonRealTimeFilter::Settings settings;
+        int parentAge;
+        float expectedFundamental;
+    };
+    const Case cases[] {
+        { NonRealTimeFilter::guitarSettings, 30, 0.2f }, // sustained: the smaller
+        { NonRealTimeFilter::guitarSettings, 9, 0.2f },  // the child is 10 frames old
+        { NonRealTimeFilter::guitarSettings, 8, 1.0f },  // still young: the larger
+        { NonRealTimeFilter::bassSettings, 30, 1.0f },   // the bass never restricts
+    };
+    for (const auto& c : cases)
+    {
+        test::FilterFixture f (c.settings, c.settings.pruneYoung ? Tuning (10) : Tuning (20));
+        plantNote (f.frame, 40, 20.0f, 1.0f);
+        f.frame->unmaskedPeakTotal = 1.0f;
+        f.addPath ({ 40 }, c.parentAge, 5.0, 0.2f);
+        f.decide (c.settings.maxNotes, 0.0f);
+
+        const auto* child = f.find (test::notesOf ({ 40 }));
+        ASSERT_NE (child, nullptr);
+        EXPECT_EQ (child->ages[40 - 28], c.parentAge + 1);
+        EXPECT_FLOAT_EQ (child->harmonics[0][0], c.expectedFundamental) << c.parentAge;
+    }
+}
+} // namespace corvane
+
+namespace corvane
+{
+TEST (NonRealTimeFilter, OnlyTheFirstEightAcceptedCandidatesAreTried)
+{
+    for (const int position : { 7, 8 })
+    {
+        test::FilterFixture f (NonRealTimeFilter::bassSettings);
+        f.addPath ({ 50 }, 30, 5.0);
+        f.ratios[50] = 0.1f;
+        f.dominantCandidate (60);
+        // Candidates ahead of it that the frame does not support (no evidence).
+        f.frame->accepted.clear();
+        for (int i = 0; i < position; ++i)
+            f.frame->accepted.push_back ({ 1.0f, 70 + i });
+        f.frame->accepted.push_back ({ 1.0f, 60 });
+        f.decide (2, 1.0f);
+        EXPECT_EQ (f.hasChildOf (test::notesOf ({ 50 }), test::notesOf ({ 60 })), position < 8) << position;
+    }
+}
+} // namespace corvane
