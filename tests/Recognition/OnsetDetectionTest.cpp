@@ -1,5 +1,6 @@
 #include "Recognition/SalienceAnalysis.h"
 #include "Recognition/TemporalTracking.h"
+#include "Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,11 @@ TEST (OnsetDetection, StartsCountersOnRisingNotesThatStandOutAndMarksAcceptedCan
     f.analysis->harmonicBin[70][1] = 0;
 
     f.rank ({ 50, 60, 45, 40, 62 }, { 50, 45, 40, 62 });
-    f.tracking->detectOnsets (*f.analysis, f.out);
+    {
+        test::AllocationCounter counter;
+        f.tracking->detectOnsets (*f.analysis, f.out);
+        EXPECT_EQ (counter.allocations(), 0u);
+    }
 
     const std::vector<std::pair<float, int>> expectedOrder { { 3.0f, 45 }, { 2.0f, 60 }, { 1.0f, 50 }, { 0.7f, 62 }, { 0.5f, 40 } };
     ASSERT_EQ (f.tracking->onsets.size(), 5);
