@@ -26,7 +26,7 @@ namespace corvane
 */
 const float* computeSalience (SalienceAnalysis& analysis, int kind, const float* spectrum, int baseRate, int exponent, float threshold) noexcept;
 
-/** The weight that step of acceptance gives a candidate's salience: 0.7 at pitch 40, 1.0 at pitch 87. */
+/** The weight acceptance gives a candidate's salience: 0.7 at pitch 40, 1.0 at pitch 87. */
 float candidateWeight (int pitch, float salience) noexcept;
 
 /** The sharpening exponent of a bin: the full exponent, except below bin 50 for the bass,

@@ -15,7 +15,7 @@ namespace
 {
 bool isRecognisedPitch (int p) noexcept { return p >= firstPitch && p <= lastPitch; }
 
-/** Step 2.1 of the support test: a lone, clearly dominant first candidate needs no further test. */
+/** A lone, clearly dominant first candidate needs no further test. */
 bool isDominantFirstCandidate (const SalienceAnalysis& analysis, int p) noexcept
 {
     if (analysis.candidates.size() < 2)
@@ -26,7 +26,7 @@ bool isDominantFirstCandidate (const SalienceAnalysis& analysis, int p) noexcept
     return first.pitch == p && first.salience > 1.5f * second.salience && analysis.salience[p] / total > 0.2f;
 }
 
-/** Step 3: p must not be far weaker than the weakest or the strongest listed note. */
+/** p must not be far weaker than the weakest or the strongest listed note. */
 bool isStrongEnoughBeside (const SalienceAnalysis& analysis, int p, const NoteList& listed) noexcept
 {
     if (listed.count == 0)
@@ -44,7 +44,7 @@ bool isStrongEnoughBeside (const SalienceAnalysis& analysis, int p, const NoteLi
     return ! (own < 0.45f * analysis.harmonicSum[weakest] || own < 0.33f * analysis.harmonicSum[strongest]);
 }
 
-/** Step 5.2: a pitch above the others must stand out against each related note that sounds. */
+/** A pitch above the others must stand out against each related lower (or semitone) note that sounds. */
 bool standsOutAgainstRelatedNotes (const SalienceAnalysis& analysis, int p, PitchMask others) noexcept
 {
     struct Related
@@ -83,12 +83,11 @@ bool isPitchSupported (SalienceAnalysis& analysis, int p, PitchMask others, bool
     if (! isRecognisedPitch (p))
         return false;
 
-    // 1.
     const NoteList listed = NoteList::lowestOf (others, 6);
     const int top = others.highest();
     const bool above = top < p;
 
-    // 2.
+    // Evidence gate; a lone dominant first candidate is accepted before it.
     bool inner = false;
     if (! relaxed)
     {
@@ -99,15 +98,14 @@ bool isPitchSupported (SalienceAnalysis& analysis, int p, PitchMask others, bool
         inner = listed.count >= 2 && isInsideChordSpan (p, others);
     }
 
-    // 3.
+    // Inside a chord a soft inner voice is normal; elsewhere a far weaker pitch is a by-product.
     if (! inner && ! isStrongEnoughBeside (analysis, p, listed))
         return false;
 
-    // 4.
     if (! passesHarmonicProfile (analysis, p, above, inner))
         return false;
 
-    // 5.
+    // Its harmonics must stand out where it alone claims the spectrum.
     if (! inner)
     {
         OwnershipMap map;
@@ -124,7 +122,7 @@ bool isPitchSupported (SalienceAnalysis& analysis, int p, PitchMask others, bool
         }
     }
 
-    // 6.
+    // A semitone pair (with nothing else) is settled by which note holds more energy of its own.
     const bool semitoneCluster = (others.contains (p + 1) || others.contains (p - 1))
                               && others.size() <= 2
                               && others.lowest() >= p - 1
@@ -132,11 +130,11 @@ bool isPitchSupported (SalienceAnalysis& analysis, int p, PitchMask others, bool
     if (semitoneCluster)
         return beatsSemitoneNeighbours (analysis, p, others);
 
-    // 7.
+    // It must add something over the notes at and above it ...
     if (excessOverSet (analysis, notesFrom (others, p), p) < 0.33f)
         return false;
 
-    // 8.
+    // ... and beat its accepted semitone neighbours.
     return beatsSemitoneNeighbours (analysis, p, others);
 }
 

@@ -293,6 +293,7 @@ TEST (PitchSalience, HarmonicsAreCappedByTheMedianOfTheFirstThreeWithTheBassAndD
         EXPECT_FLOAT_EQ (a->harmonicCapped[46][1], c.capped1);
         EXPECT_FLOAT_EQ (a->harmonicCapped[46][2], c.capped2);
         EXPECT_FLOAT_EQ (a->harmonicCapped[46][4], c.capped4);
+        EXPECT_FLOAT_EQ (a->harmonicSum[46], c.h1 + c.h2 + c.h3 + c.h4 + 7.0f) << "uncapped sharpened values";
         // Each harmonic has a region of its own, so its share is its capped value.
         for (int h = 1; h <= 11; ++h)
             EXPECT_FLOAT_EQ (a->harmonicShare[46][h], a->harmonicCapped[46][h]) << h;
