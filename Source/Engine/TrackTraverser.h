@@ -32,7 +32,7 @@ public:
 
     virtual void onMarker (const TrackEvent& marker, int time) {}
     virtual void onEvent (const TrackEvent& event, int index, int time) {}
-    virtual void onEventNote (const TrackEvent::Note& note, const TrackEvent& event, int eventIndex, int noteIndex) {}
+    virtual void onEventNote (const TabNote& note, const TrackEvent& event, int eventIndex, int noteIndex) {}
 
     virtual void begin() { begun = true; }
     virtual void reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Recognition/TabNote.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -18,13 +20,7 @@ namespace corvane
 */
 struct TrackEvent
 {
-    struct Note
-    {
-        std::uint8_t string = 0; // 0 = the lowest string
-        std::uint8_t fret = 0;   // 0 = open string
-    };
-
-    std::vector<Note> notes;
+    std::vector<TabNote> notes;
     int kind = 1;
     int position = 0;
 };

@@ -23,7 +23,7 @@ public:
     {
         calls.push_back ("event" + std::to_string (index) + "@" + std::to_string (time));
     }
-    void onEventNote (const TrackEvent::Note& note, const TrackEvent&, int eventIndex, int noteIndex) override
+    void onEventNote (const TabNote& note, const TrackEvent&, int eventIndex, int noteIndex) override
     {
         calls.push_back ("note" + std::to_string (eventIndex) + "." + std::to_string (noteIndex) + " s"
                          + std::to_string (note.string) + "f" + std::to_string (note.fret));
