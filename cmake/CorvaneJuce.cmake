@@ -3,7 +3,7 @@
 find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CORVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
-pkg_check_modules(CORVANE_SYSLIBS REQUIRED IMPORTED_TARGET alsa jack freetype2 fontconfig libcurl)
+pkg_check_modules(CORVANE_SYSLIBS REQUIRED IMPORTED_TARGET alsa jack freetype2 fontconfig libcurl libpng libjpeg zlib)
 
 add_library(corvane_juce STATIC)
 target_link_libraries(corvane_juce
