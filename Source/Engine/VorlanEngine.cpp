@@ -25,8 +25,8 @@ bool isPlainFolderName (const juce::String& name)
 }
 } // namespace
 
-VorlanEngine::VorlanEngine (const juce::File& folder, juce::Logger* programLogger)
-    : logger (programLogger), dataFolder (folder)
+VorlanEngine::VorlanEngine (const juce::File& folder, LogWriter writeLog)
+    : logger (std::move (writeLog)), dataFolder (folder)
 {
     blockMidi.ensureSize (blockMidiCapacityBytes);
 
@@ -78,8 +78,8 @@ VorlanEngine::~VorlanEngine()
 
 void VorlanEngine::writeToLogger (const juce::String& line)
 {
-    if (logger != nullptr)
-        logger->writeToLog (line);
+    if (logger)
+        logger (line);
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace juce
@@ -44,9 +45,12 @@ class VorlanEngine : public VorlanActor,
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<VorlanEngine>;
 
+    /** Writes one line to the program's log (the controller's file logger). */
+    using LogWriter = std::function<void (const juce::String&)>;
+
     /** dataFolder: where the engine's own folders live (the settings folder).
-        logger: the program's log for the start-up lines; may be null. */
-    VorlanEngine (const juce::File& dataFolder, juce::Logger* logger);
+        writeLog: the program's log for the start-up lines; may be empty. */
+    VorlanEngine (const juce::File& dataFolder, LogWriter writeLog);
     ~VorlanEngine() override;
 
     //==========================================================================
@@ -124,7 +128,7 @@ private:
     void writeToLogger (const juce::String& line);
     void deliverPlayerFrame (VorlanPlayer& player);
 
-    juce::Logger* logger;
+    LogWriter logger;
     std::unique_ptr<Platform> platform;
     juce::Array<VorlanEngineObserver*> observers;
     juce::CriticalSection observerLock;

@@ -295,14 +295,16 @@ void VorlanPlayer::runMidiChain (LegatoMidiProcessor* legato, bool endAllNotes, 
     chainFrame = heldFrame;
 
     velocityStage->process (emptyAudio, chainFrame);
-    chainFrame = velocityStage->output;
+    chainFrame = velocityStage->getOutput();
 
     if (legato != nullptr)
     {
         legato->process (emptyAudio, chainFrame);
+        chainFrame = legato->getOutput();
+        // The notes it still holds end here; requestAllNotesOff has already
+        // handed over a fresh stage, so they do not come back.
         if (endAllNotes)
-            legato->output.clearNotes(); // its counters would hold them for ever otherwise
-        chainFrame = legato->output;
+            chainFrame.clearNotes();
     }
 
     bool bassRangeChanged = false;
@@ -313,7 +315,7 @@ void VorlanPlayer::runMidiChain (LegatoMidiProcessor* legato, bool endAllNotes, 
         if (! view || view->midiProcessor == nullptr)
             continue;
         view->processor->processBlock (emptyAudio, emptyAudio, sampleRate, chainFrame);
-        chainFrame = view->midiProcessor->output;
+        chainFrame = view->midiProcessor->getOutput();
         bassLow = chainFrame.bassLow;
         bassHigh = chainFrame.bassHigh;
         bassRangeChanged = true;
@@ -564,14 +566,23 @@ void VorlanPlayer::setPitchBends (int mode, int rangeSemitones)
         instrument->setPitchBendRange (rangeSemitones);
 }
 
-void VorlanPlayer::setVelocityGain (float gain) { velocityStage->setVelocityGain (gain); }
-void VorlanPlayer::setVelocityTone (float tone) { velocityStage->setVelocityTone (tone); }
-void VorlanPlayer::setVelocityCurve (float curve) { velocityStage->setVelocityCurve (curve); }
+void VorlanPlayer::setVelocityGain (float gain) { velocityStage->setGain (gain); }
+void VorlanPlayer::setVelocityTone (float tone) { velocityStage->setTone (tone); }
+void VorlanPlayer::setVelocityCurve (float curve) { velocityStage->setCurve (curve); }
+
+void VorlanPlayer::requestAllNotesOff()
+{
+    // A legato stage would keep the released notes for its hold time; a fresh
+    // one (counters at zero, nothing held) takes its place.
+    if (const auto legato = legatoHandover.latest())
+        legatoHandover.publish (new LegatoMidiProcessor (legato->getHoldTime()));
+    allNotesOffRequested.store (true, std::memory_order_relaxed);
+}
 
 float VorlanPlayer::getVelocityToneFactor (int note) const
 {
     const int lowest = getTuning().lowestNote();
-    const float t = (velocityStage->getVelocityTone() - 0.5f) * 2.0f;
+    const float t = (velocityStage->getTone() - 0.5f) * 2.0f;
     const float e = std::min (1.0f, (float) (note - lowest) / 36.0f);
     return t >= 0.0f ? 1.0f - t * (1.0f - e) : 1.0f + t * e;
 }
@@ -579,8 +590,8 @@ float VorlanPlayer::getVelocityToneFactor (int note) const
 float VorlanPlayer::mapVelocity (int note, float velocity) const
 {
     const float factor = juce::jlimit (0.0f, 1.0f, getVelocityToneFactor (note));
-    const float x = velocity * velocityStage->getVelocityGain() * factor / 100.0f;
-    const float c = velocityStage->getVelocityCurve() * 0.5f;
+    const float x = velocity * velocityStage->getGain() * factor / 100.0f;
+    const float c = velocityStage->getCurve() * 0.5f;
     if (c < 0.0f)
         return std::pow (x, 1.0f - c) * 100.0f;
     if (c > 0.0f)

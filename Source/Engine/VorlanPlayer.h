@@ -204,8 +204,8 @@ public:
     juce::int64 getRecordingPosition() const;
 
     /** Asks the audio thread to end every held note in its next block (all
-        channels, all keys) and to empty the legato stage. */
-    void requestAllNotesOff() noexcept { allNotesOffRequested.store (true, std::memory_order_relaxed); }
+        channels, all keys), legato stage included. */
+    void requestAllNotesOff();
 
     /** The interface's hand-over of the frame and MIDI (the engine's dispatch). */
     bool tryLockInterfaceFrame() noexcept;

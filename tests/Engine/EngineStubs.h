@@ -173,16 +173,6 @@ public:
     std::vector<Block> blocks;
 };
 
-/** Keeps the lines written to the program's log. */
-class KeepingLogger : public juce::Logger
-{
-public:
-    std::vector<std::string> lines;
-
-protected:
-    void logMessage (const juce::String& message) override { lines.push_back (message.toStdString()); }
-};
-
 /** Records what an engine tells its observers. */
 class RecordingObserver : public VorlanEngineObserver
 {

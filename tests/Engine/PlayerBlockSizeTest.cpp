@@ -16,7 +16,7 @@ namespace
 /** A fixed chain of per-sample modules in every audio slot the player runs. */
 VorlanEngine::Ptr makeChainedEngine()
 {
-    VorlanEngine::Ptr engine (new VorlanEngine (juce::File(), nullptr));
+    VorlanEngine::Ptr engine (new VorlanEngine (juce::File(), {}));
     auto& player = *engine->getPlayer (0);
     player.getSlot (stompEffectSlot).setProcessor (PerSampleEffect::onePole (0.3f), 0);
     player.getSlot (ampSlot).setProcessor (new PerSampleEffect ([] (int, float x, float&) { return std::tanh (2.0f * x); }), 0);

@@ -18,15 +18,15 @@ namespace corvane::test
 class BlockPolicy
 {
 public:
-    static BlockPolicy fixed (int size) { return BlockPolicy ([size] (int) { return size; }, "fixed " + std::to_string (size)); }
+    static BlockPolicy fixed (int size) { return BlockPolicy ([size] (int) { return size; }, ("fixed " + juce::String (size)).toStdString()); }
 
     /** The sizes in turn, repeated. */
     static BlockPolicy cycle (std::vector<int> sizes)
     {
-        std::string name = "cycle";
+        juce::String name ("cycle");
         for (int s : sizes)
-            name += " " + std::to_string (s);
-        return BlockPolicy ([sizes] (int index) { return sizes[(size_t) index % sizes.size()]; }, name);
+            name << " " << s;
+        return BlockPolicy ([sizes] (int index) { return sizes[(size_t) index % sizes.size()]; }, name.toStdString());
     }
 
     /** Uniform sizes in minSize..maxSize from a seeded generator. */
@@ -34,7 +34,7 @@ public:
     {
         auto rng = std::make_shared<juce::Random> (seed);
         return BlockPolicy ([=] (int) { return minSize + rng->nextInt (maxSize - minSize + 1); },
-                            "random " + std::to_string (minSize) + ".." + std::to_string (maxSize) + " seed " + std::to_string (seed));
+                            ("random " + juce::String (minSize) + ".." + juce::String (maxSize) + " seed " + juce::String (seed)).toStdString());
     }
 
     int sizeOfBlock (int index) const { return next (index); }

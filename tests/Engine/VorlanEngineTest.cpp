@@ -16,7 +16,8 @@ class EngineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        engine = new VorlanEngine (folder.getFile(), &logger);
+        engine = new VorlanEngine (folder.getFile(), [this] (const juce::String& line) { logLines.push_back (line.toStdString()); });
+        engine->getPlayer (0)->setVelocityGain (1.0f); // velocities pass the velocity stage unchanged
         engine->prepareToPlay (48000, 256);
         player = engine->getPlayer (0);
         ASSERT_NE (player, nullptr);
@@ -56,7 +57,7 @@ protected:
     }
 
     juce::TemporaryFile folder;
-    KeepingLogger logger;
+    std::vector<std::string> logLines;
     VorlanEngine::Ptr engine;
     VorlanPlayer* player = nullptr;
     std::unique_ptr<RecordingObserver> observer;
@@ -68,7 +69,7 @@ TEST_F (EngineTest, ConstructionAndPrepareLogLines)
 {
     const std::vector<std::string> expected { "Initializing platform", "Platform initialized", "Initializing audio formats",
                                               "Initializing plugin formats", "VorlanEngine is ready" };
-    EXPECT_EQ (logger.lines, expected);
+    EXPECT_EQ (logLines, expected);
 
     observer = std::make_unique<RecordingObserver> (*engine);
     engine->prepareToPlay (44100, 256);
@@ -222,7 +223,6 @@ TEST_F (EngineTest, DispatchDeliversMidiFrameAndValues)
     RecordingObserver mediaOnly (*engine);
     mediaOnly.wantsPlayerEvents = false;
 
-    player->setVelocityGain (1.0f); // velocities pass the velocity stage unchanged
     block ({ juce::MidiMessage::noteOn (5, 45, (juce::uint8) 99), juce::MidiMessage::controllerEvent (5, 1, 33) });
     engine->dispatchToObservers();
 

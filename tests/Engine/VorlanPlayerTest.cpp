@@ -44,7 +44,7 @@ class PlayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        engine = new VorlanEngine (juce::File(), nullptr);
+        engine = new VorlanEngine (juce::File(), {});
         player = engine->getPlayer (0);
         ASSERT_NE (player, nullptr);
     }
