@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,26 +18,25 @@ inline std::vector<std::string> midiText (const juce::MidiBuffer& buffer)
     for (const auto event : buffer)
     {
         const auto m = event.getMessage();
-        const auto channel = std::to_string (m.getChannel());
-        std::string line;
-
-        if (m.isNoteOn())
-            line = "on " + channel + " " + std::to_string (m.getNoteNumber()) + " " + std::to_string (m.getVelocity());
-        else if (m.isNoteOff (true))
-            line = "off " + channel + " " + std::to_string (m.getNoteNumber());
-        else if (m.isPitchWheel())
-            line = "bend " + channel + " " + std::to_string (m.getPitchWheelValue());
-        else if (m.isAftertouch())
-            line = "touch " + channel + " " + std::to_string (m.getNoteNumber()) + " " + std::to_string (m.getAfterTouchValue());
-        else if (m.isController())
-            line = "cc " + channel + " " + std::to_string (m.getControllerNumber()) + " " + std::to_string (m.getControllerValue());
-        else
-            line = "other " + m.getDescription().toStdString();
+        std::ostringstream line;
 
         if (event.samplePosition != 0)
-            line = "@" + std::to_string (event.samplePosition) + " " + line;
+            line << "@" << event.samplePosition << " ";
 
-        lines.push_back (line);
+        if (m.isNoteOn())
+            line << "on " << m.getChannel() << " " << m.getNoteNumber() << " " << (int) m.getVelocity();
+        else if (m.isNoteOff (true))
+            line << "off " << m.getChannel() << " " << m.getNoteNumber();
+        else if (m.isPitchWheel())
+            line << "bend " << m.getChannel() << " " << m.getPitchWheelValue();
+        else if (m.isAftertouch())
+            line << "touch " << m.getChannel() << " " << m.getNoteNumber() << " " << m.getAfterTouchValue();
+        else if (m.isController())
+            line << "cc " << m.getChannel() << " " << m.getControllerNumber() << " " << m.getControllerValue();
+        else
+            line << "other " << m.getDescription().toStdString();
+
+        lines.push_back (line.str());
     }
     return lines;
 }
