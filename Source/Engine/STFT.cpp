@@ -1,5 +1,6 @@
 #include "Engine/STFT.h"
 
+#include "Engine/NumericRoutines.h"
 #include "Engine/WindowKind.h"
 
 #include <algorithm>
@@ -12,16 +13,6 @@ namespace
 std::uint32_t clampedWindowLength (int windowLength, int fftSize)
 {
     return static_cast<std::uint32_t> (std::clamp (windowLength, 0, std::max (fftSize, 0)));
-}
-
-float historyRms (const AlignedFloatBuffer& samples) noexcept
-{
-    if (samples.size < 1)
-        return 0.0f;
-    double sum = 0.0;
-    for (float s : samples)
-        sum += static_cast<double> (s * s);
-    return static_cast<float> (std::sqrt (sum / static_cast<double> (samples.size)));
 }
 } // namespace
 
@@ -37,7 +28,7 @@ STFT::STFT (int windowLength, int fftSize, int kind)
 
 float STFT::getRms()
 {
-    return historyRms (history);
+    return rootMeanSquare (history.data, static_cast<int> (history.size));
 }
 
 void STFT::pushSamples (const float* samples, int count, float gain)

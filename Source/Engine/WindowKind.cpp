@@ -10,15 +10,15 @@ namespace
 {
 constexpr double pi = std::numbers::pi;
 
-// 2*pi*i/M; a one-sample window (M = 0) takes phase 0 instead of 0/0.
-double phase (std::uint32_t i, double m) noexcept
+// cos(multiple*pi*i/M); a one-sample window (M = 0) takes angle 0 instead of 0/0.
+double cosine (double multiple, std::uint32_t i, double m) noexcept
 {
-    return m > 0.0 ? 2.0 * pi * static_cast<double> (i) / m : 0.0;
+    return m > 0.0 ? std::cos (multiple * pi * static_cast<double> (i) / m) : 1.0;
 }
 
 double hann (std::uint32_t i, double m) noexcept
 {
-    return 0.5 - 0.5 * std::cos (phase (i, m));
+    return 0.5 - 0.5 * cosine (2.0, i, m);
 }
 
 double welch (std::uint32_t i, std::uint32_t n, double m) noexcept
@@ -46,18 +46,19 @@ double windowValue (int kind, std::uint32_t i, std::uint32_t n) noexcept
     const double m = static_cast<double> (n) - 1.0;
     const double di = static_cast<double> (i);
     const double dn = static_cast<double> (n);
-    const double p = phase (i, m);
     const bool risingHalf = i < n / 2;
 
     switch (kind)
     {
         case 0:  return 1.0;
         case 1:  return risingHalf ? hann (i, m) : 1.0;
-        case 2:  return 0.54 - 0.46 * std::cos (p);
+        case 2:  return 0.54 - 0.46 * cosine (2.0, i, m);
         case 3:  return hann (i, m);
-        case 4:  return (1.0 - std::cos (p)) * 0.5;
-        case 5:  return 0.42 - 0.5 * std::cos (p) + 0.08 * std::cos (2.0 * p);
-        case 6:  return 0.35875 - 0.48829 * std::cos (p) + 0.14128 * std::cos (2.0 * p) - 0.01168 * std::cos (3.0 * p);
+        case 4:  return (1.0 - cosine (2.0, i, m)) * 0.5;
+        case 5:  return 0.42 - 0.5 * cosine (2.0, i, m) + 0.08 * cosine (4.0, i, m);
+        case 6:
+            return 0.35875 - 0.48829 * cosine (2.0, i, m) + 0.14128 * cosine (4.0, i, m)
+                   - 0.01168 * cosine (6.0, i, m);
         case 7:  return std::exp (-((2.0 * di - dn) * (2.0 * di - dn)) / (dn * dn));
         case 8:  return welch (i, n, m);
         case 9:  return risingHalf ? hann (i, m) : welch (i, n, m);
@@ -67,14 +68,14 @@ double windowValue (int kind, std::uint32_t i, std::uint32_t n) noexcept
         {
             // The divisor is the float nearest 4.6, widened.
             constexpr double divisor = static_cast<double> (4.6f);
-            return (1.0 - 1.93 * std::cos (p) + 1.29 * std::cos (2.0 * p) - 0.388 * std::cos (3.0 * p)
-                    + 0.0322 * std::cos (4.0 * p))
+            return (1.0 - 1.93 * cosine (2.0, i, m) + 1.29 * cosine (4.0, i, m) - 0.388 * cosine (6.0, i, m)
+                    + 0.0322 * cosine (8.0, i, m))
                    / divisor;
         }
         case 15:
         {
             const double decay = m > 0.0 ? std::exp (-2.0 * std::abs (m - 2.0 * di) / m) : 1.0;
-            return 0.5 * (1.0 - std::cos (p)) * decay;
+            return 0.5 * (1.0 - cosine (2.0, i, m)) * decay;
         }
         case 16:
         {
