@@ -440,6 +440,11 @@ void VorlanPlayer::renderAudio (juce::AudioBuffer<float>& output, int n, int sam
         const int end = (int) ((std::uint32_t) samplesPlayed + (std::uint32_t) n);
         if (recorder->recordsInput())
         {
+            if (inputCopy.getNumChannels() == 0)
+            {
+                silentInput.setSize (1, n, false, false, true);
+                silentInput.clear();
+            }
             const float* channel = inputCopy.getNumChannels() > 0 ? inputCopy.getReadPointer (0) : silentInput.getReadPointer (0);
             recorder->writeAudio (&channel, 1, n, false, false, start, end, chainFrame, 0);
         }
