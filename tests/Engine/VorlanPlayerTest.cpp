@@ -268,6 +268,27 @@ TEST_F (PlayerTest, RecognisedNoteLeavesAsMidiInTheSameBlock)
     }
 }
 
+TEST_F (PlayerTest, NoteStruckAgainEndsAndStartsInTheSameBlock)
+{
+    player->setVelocityGain (1.0f);
+    juce::ReferenceCountedObjectPtr<StubRecogniser> recogniser (new StubRecogniser());
+    installRecogniser (recogniser);
+    engine->prepareToPlay (48000, 256);
+
+    auto blockMidi = [&] (int frames, float amplitude) {
+        recogniser->notes = { { 1, 40, amplitude, frames } };
+        return render (*engine, constantSignal (1, 256, 0.1f), {}, 48000, BlockPolicy::fixed (256), 2, false).midi;
+    };
+    EXPECT_EQ (blockMidi (1, 60.0f).size(), 2u); // centre + note-on
+    EXPECT_TRUE (blockMidi (2, 60.0f).empty());  // still sounding
+    const auto again = blockMidi (1, 90.0f);      // reported new while listed
+    ASSERT_EQ (again.size(), 3u);
+    EXPECT_TRUE (again[0].message.isNoteOff());
+    EXPECT_TRUE (again[1].message.isPitchWheel());
+    EXPECT_TRUE (again[2].message.isNoteOn());
+    EXPECT_EQ (again[2].message.getVelocity(), 90);
+}
+
 TEST_F (PlayerTest, RecognisedNotesLeaveMidiInputNotesOfOtherChannelsAlone)
 {
     RecordingObserver observer (*engine);
