@@ -56,6 +56,8 @@ VorlanPlayer::VorlanPlayer (VorlanEngine& engineToJoin)
     ampBuffer.setSize (2, recognitionBlockLimit);
     instrumentBuffer.setSize (2, recognitionBlockLimit);
     emptyAudio.setSize (0, 0);
+    for (auto* buffer : { &inputCopy, &silentInput, &ampBuffer, &instrumentBuffer })
+        buffer->clear(); // fresh storage is undefined, and a slot that writes nothing leaves a buffer as it was
 
     setUpInputFollower (owner->getSampleRate());
     velocityStage = new VelocityMidiProcessor (&audioTuning);
