@@ -1,5 +1,5 @@
 #include "Engine/JuceAudioSystem.h"
-#include "Engine/Processor2.h"
+#include "DeviceLayerStubs.h"
 
 #include <gtest/gtest.h>
 
@@ -58,20 +58,9 @@ private:
     pid_t pid = -1;
 };
 
-class CountingEngine final : public Processor2
+class CountingEngine final : public test::StubEngine
 {
 public:
-    juce::String getName() override { return "engine"; }
-    int getNumPrograms() override { return 1; }
-    juce::String getProgramName (int) override { return "default"; }
-    void setCurrentProgram (int) override {}
-    int getNumParameters() override { return 0; }
-    juce::String getParameterName (int) override { return {}; }
-    float getParameter (int) override { return 0.0f; }
-    void setParameter (int, float) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
     void prepareToPlay (int rate, int size) override { preparedRate = rate; preparedSize = size; }
     int processTop (const juce::AudioBuffer<float>&, juce::AudioBuffer<float>& out, const juce::MidiBuffer&,
                     juce::MidiBuffer*) override
@@ -85,15 +74,6 @@ public:
     }
 
     std::atomic<int> preparedRate { 0 }, preparedSize { 0 }, blocks { 0 };
-};
-
-class NoMidiPorts final : public MidiPortSystem
-{
-public:
-    juce::Array<Port> listOutputs() override { return {}; }
-    MidiOutputDevice::Ptr openOutput (const Port&) override { return nullptr; }
-    bool canCreateOwnPort() override { return false; }
-    MidiOutputDevice::Ptr createOwnPort (const juce::String&) override { return nullptr; }
 };
 
 bool waitFor (std::function<bool()> condition, int timeoutMs)
@@ -136,7 +116,7 @@ TEST (JackDeviceLayer, BlocksFlowOnAPrivateDummyServer)
 
     juce::ScopedJuceInitialiser_GUI messageManager;
     CountingEngine engine;
-    JuceAudioSystem system (engine, "Corvane", nullptr, nullptr, {}, std::make_unique<NoMidiPorts>());
+    JuceAudioSystem system (engine, "Corvane", nullptr, nullptr, {}, std::make_unique<test::NoMidiPorts>());
     ASSERT_EQ (system.getInitialisationError(), "");
     EXPECT_EQ (system.getDeviceTypeName(), "JACK");
     ASSERT_EQ (system.startAudio(), "");

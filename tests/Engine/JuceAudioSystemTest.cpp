@@ -1,5 +1,5 @@
 #include "Engine/JuceAudioSystem.h"
-#include "Engine/Processor2.h"
+#include "DeviceLayerStubs.h"
 
 #include <gtest/gtest.h>
 
@@ -119,20 +119,9 @@ private:
 };
 
 /** Records what the device layer hands the engine. */
-class RecordingEngine final : public Processor2
+class RecordingEngine final : public test::StubEngine
 {
 public:
-    juce::String getName() override { return "engine"; }
-    int getNumPrograms() override { return 1; }
-    juce::String getProgramName (int) override { return "default"; }
-    void setCurrentProgram (int) override {}
-    int getNumParameters() override { return 0; }
-    juce::String getParameterName (int) override { return {}; }
-    float getParameter (int) override { return 0.0f; }
-    void setParameter (int, float) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
     void prepareToPlay (int rate, int size) override { prepared.add ({ rate, size }); }
     void releaseResources() override { ++releases; }
     int processTop (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, const juce::MidiBuffer& midiIn,
@@ -157,15 +146,6 @@ public:
     std::vector<std::pair<int, int>> lastMidi;
 };
 
-class NoMidiPorts final : public MidiPortSystem
-{
-public:
-    juce::Array<Port> listOutputs() override { return {}; }
-    MidiOutputDevice::Ptr openOutput (const Port&) override { return nullptr; }
-    bool canCreateOwnPort() override { return false; }
-    MidiOutputDevice::Ptr createOwnPort (const juce::String&) override { return nullptr; }
-};
-
 struct DeviceLayerTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI messageManager;
@@ -187,7 +167,7 @@ struct DeviceLayerTest : ::testing::Test
                 type = new ManualDeviceType (ins, outs);
                 types.add (type);
             },
-            std::make_unique<NoMidiPorts>());
+            std::make_unique<test::NoMidiPorts>());
         ASSERT_EQ (system->getInitialisationError(), "");
         ASSERT_EQ (system->startAudio(), "");
     }
