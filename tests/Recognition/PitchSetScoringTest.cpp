@@ -29,6 +29,17 @@ int filledRows (const SalienceAnalysis& a, int p)
     return rows;
 }
 
+/** Two tones a semitone apart (slots 50 and 51), the upper one half as loud, over light noise. */
+std::unique_ptr<SalienceAnalysis> analyseSemitonePair()
+{
+    SpectrumBuilder builder;
+    const float r = 0.5f;
+    builder.tone (slotToF0Bin (50, 48000), { 10, 8, 6, 5, 4, 3, 2.5f, 2, 1.5f, 1.2f, 1 })
+        .tone (slotToF0Bin (51, 48000), { 10 * r, 8 * r, 6 * r, 5 * r, 4 * r, 3 * r, 2.5f * r, 2 * r, 1.5f * r, 1.2f * r, r })
+        .noise (0.2f, 50u);
+    return analyse (builder);
+}
+
 TEST (PitchSetScoring, DominantLoneCandidateIsAcceptedWithoutFurtherTests)
 {
     auto a = analyse (bassTone (50, 48000));
@@ -327,13 +338,8 @@ TEST (PitchSetScoring, ShareOfTouchedPeaks)
 
 TEST (PitchSetScoring, SemitoneNeighboursAreDecidedByUnclaimedEnergy)
 {
-    // Two tones a semitone apart, the upper one half as loud; both pass the salience stage.
-    SpectrumBuilder builder;
-    const float r = 0.5f;
-    builder.tone (slotToF0Bin (50, 48000), { 10, 8, 6, 5, 4, 3, 2.5f, 2, 1.5f, 1.2f, 1 })
-        .tone (slotToF0Bin (51, 48000), { 10 * r, 8 * r, 6 * r, 5 * r, 4 * r, 3 * r, 2.5f * r, 2 * r, 1.5f * r, 1.2f * r, r })
-        .noise (0.2f, 50u);
-    auto a = analyse (builder);
+    // Both tones of the pair pass the salience stage.
+    auto a = analyseSemitonePair();
     ASSERT_TRUE (acceptedHas (*a, 50));
     ASSERT_TRUE (acceptedHas (*a, 51));
 
@@ -347,12 +353,7 @@ TEST (PitchSetScoring, SemitoneNeighboursAreDecidedByUnclaimedEnergy)
 
 TEST (PitchSetScoring, SemitonePairSkipsTheExcessTestThatALargerSetFaces)
 {
-    SpectrumBuilder builder;
-    const float r = 0.5f;
-    builder.tone (slotToF0Bin (50, 48000), { 10, 8, 6, 5, 4, 3, 2.5f, 2, 1.5f, 1.2f, 1 })
-        .tone (slotToF0Bin (51, 48000), { 10 * r, 8 * r, 6 * r, 5 * r, 4 * r, 3 * r, 2.5f * r, 2 * r, 1.5f * r, 1.2f * r, r })
-        .noise (0.2f, 50u);
-    auto a = analyse (builder);
+    auto a = analyseSemitonePair();
 
     // Masking the bins of 50's harmonics leaves it nothing in excess of its neighbour's claims;
     // nothing else the semitone rule reads looks at the mask.
