@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/Effect.h"
+#include "Engine/StubModule.h"
 #include "Engine/Synth.h"
 #include "Engine/VorlanEngine.h"
 #include "Engine/VorlanFrame.h"
@@ -14,23 +15,6 @@
 
 namespace corvane::test
 {
-/** The boilerplate of a module without programs, parameters or state. */
-template <typename Base>
-class StubModule : public Base
-{
-public:
-    using Base::Base;
-    int getNumPrograms() override { return 1; }
-    juce::String getProgramName (int) override { return {}; }
-    void setCurrentProgram (int) override {}
-    int getNumParameters() override { return 0; }
-    juce::String getParameterName (int) override { return {}; }
-    float getParameter (int) override { return 0.0f; }
-    void setParameter (int, float) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 /** An effect that works sample by sample through a function of (channel, sample, state). */
 class PerSampleEffect : public StubModule<Effect>
 {

@@ -1,3 +1,4 @@
+#include "Engine/ConstantSignal.h"
 #include "Engine/PeakFollower.h"
 #include "Engine/SmoothedGain.h"
 #include "Support/AllocationCounter.h"
@@ -11,13 +12,7 @@ namespace corvane
 {
 namespace
 {
-juce::AudioBuffer<float> filled (int channels, int samples, float value)
-{
-    juce::AudioBuffer<float> b (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::fill (b.getWritePointer (c), value, samples);
-    return b;
-}
+using test::constantSignal;
 
 /** The one-pole coefficient that reaches 1 % of a step after ms milliseconds. */
 double decayCoefficient (double sampleRate, double ms)
@@ -32,7 +27,7 @@ TEST (SmoothedGain, FirstStepIsOneMinusTheTenHertzCoefficient)
     EXPECT_NEAR (SmoothedGain::glideCoefficient(), a, 1.0e-7);
 
     SmoothedGain gain (1.0f, 0.0f);
-    auto buffer = filled (1, 1, 1.0f);
+    auto buffer = constantSignal (1, 1, 1.0f);
     gain.apply (buffer);
     EXPECT_NEAR (buffer.getSample (0, 0), 1.0 - a, 1.0e-6);
     EXPECT_NEAR (buffer.getSample (0, 0), 0.0014, 0.0001);
@@ -41,7 +36,7 @@ TEST (SmoothedGain, FirstStepIsOneMinusTheTenHertzCoefficient)
 TEST (SmoothedGain, GlidesMonotonicallyThenSnapsToTheTarget)
 {
     SmoothedGain gain (0.5f, 0.0f);
-    auto buffer = filled (1, 8192, 1.0f);
+    auto buffer = constantSignal (1, 8192, 1.0f);
     gain.apply (buffer);
 
     int snappedAt = -1;
@@ -63,15 +58,15 @@ TEST (SmoothedGain, GlidesMonotonicallyThenSnapsToTheTarget)
 TEST (SmoothedGain, LeftAndRightAreEqualDuringAGlide)
 {
     SmoothedGain gain (1.0f, 0.0f);
-    auto buffer = filled (2, 512, 1.0f);
+    auto buffer = constantSignal (2, 512, 1.0f);
     gain.apply (buffer);
     for (int s = 0; s < 512; ++s)
         ASSERT_EQ (buffer.getSample (0, s), buffer.getSample (1, s)) << s;
     EXPECT_GT (buffer.getSample (0, 511), buffer.getSample (0, 0));
 
     SmoothedGain mixer (1.0f, 0.0f);
-    const auto a = filled (2, 512, 1.0f);
-    const auto b = filled (2, 512, 0.0f);
+    const auto a = constantSignal (2, 512, 1.0f);
+    const auto b = constantSignal (2, 512, 0.0f);
     juce::AudioBuffer<float> out (2, 512);
     ASSERT_TRUE (mixer.mix (out, a, b));
     for (int s = 0; s < 512; ++s)
@@ -81,7 +76,7 @@ TEST (SmoothedGain, LeftAndRightAreEqualDuringAGlide)
 TEST (SmoothedGain, TheGlideDoesNotDependOnHowTheBlocksAreCut)
 {
     SmoothedGain whole (0.8f, 0.1f);
-    auto reference = filled (2, 3000, 1.0f);
+    auto reference = constantSignal (2, 3000, 1.0f);
     whole.apply (reference);
 
     SmoothedGain pieces (0.8f, 0.1f);
@@ -90,7 +85,7 @@ TEST (SmoothedGain, TheGlideDoesNotDependOnHowTheBlocksAreCut)
     while (done < 3000)
     {
         const int n = std::min (3000 - done, 1 + random.nextInt (300));
-        auto part = filled (2, n, 1.0f);
+        auto part = constantSignal (2, n, 1.0f);
         pieces.apply (part);
         for (int c = 0; c < 2; ++c)
             for (int s = 0; s < n; ++s)
@@ -102,7 +97,7 @@ TEST (SmoothedGain, TheGlideDoesNotDependOnHowTheBlocksAreCut)
 TEST (SmoothedGain, NewTargetsGlideFromWhereTheValueIsAndNonFiniteOnesAreRefused)
 {
     SmoothedGain gain (1.0f, 1.0f);
-    auto steady = filled (1, 16, 2.0f);
+    auto steady = constantSignal (1, 16, 2.0f);
     gain.apply (steady);
     EXPECT_EQ (steady.getSample (0, 15), 2.0f);
 
@@ -111,7 +106,7 @@ TEST (SmoothedGain, NewTargetsGlideFromWhereTheValueIsAndNonFiniteOnesAreRefused
     EXPECT_EQ (gain.getTarget(), 1.0f);
 
     ASSERT_TRUE (gain.setTarget (0.0f));
-    auto falling = filled (1, 4, 1.0f);
+    auto falling = constantSignal (1, 4, 1.0f);
     gain.apply (falling);
     const float a = SmoothedGain::glideCoefficient();
     EXPECT_NEAR (falling.getSample (0, 0), a, 1.0e-6f);
@@ -154,9 +149,9 @@ TEST (SmoothedGain, MixWeighsTheSourcesAndMapsChannels)
     }
 
     SmoothedGain mix (0.5f);
-    auto a = filled (2, 8, 1.0f);
-    auto b = filled (2, 9, 1.0f);
-    auto out = filled (2, 8, 3.0f);
+    auto a = constantSignal (2, 8, 1.0f);
+    auto b = constantSignal (2, 9, 1.0f);
+    auto out = constantSignal (2, 8, 3.0f);
     EXPECT_FALSE (mix.mix (out, a, b));
     EXPECT_EQ (out.getSample (0, 0), 3.0f); // untouched
 }
@@ -164,8 +159,8 @@ TEST (SmoothedGain, MixWeighsTheSourcesAndMapsChannels)
 TEST (SmoothedGain, DoesNotAllocate)
 {
     SmoothedGain gain (1.0f, 0.0f);
-    auto buffer = filled (2, 256, 1.0f);
-    auto other = filled (2, 256, 1.0f);
+    auto buffer = constantSignal (2, 256, 1.0f);
+    auto other = constantSignal (2, 256, 1.0f);
     juce::AudioBuffer<float> out (2, 256);
     test::AllocationCounter counter;
     for (int i = 0; i < 50; ++i)

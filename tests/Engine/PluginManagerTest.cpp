@@ -1,5 +1,6 @@
 #include "Engine/Effect.h"
 #include "Engine/PluginManager.h"
+#include "Engine/StubModule.h"
 #include "Engine/VorlanFrame.h"
 #include "Support/AllocationCounter.h"
 
@@ -17,10 +18,10 @@ constexpr int blockSize = 64;
 
 /** Writes its value into every output sample. Dies loudly in the open: each
     thread counts the modules that died on it. */
-class ConstantModule : public Effect
+class ConstantModule : public test::StubModule<Effect>
 {
 public:
-    explicit ConstantModule (float v) : Effect ("Constant", "", noEditor), value (v) { ++alive; }
+    explicit ConstantModule (float v) : StubModule<Effect> ("Constant", "", noEditor), value (v) { ++alive; }
     ~ConstantModule() override
     {
         magic = 0;
@@ -31,13 +32,6 @@ public:
     int getNumPrograms() override { return 2; }
     juce::String getProgramName (int i) override { return i == 0 ? "Soft" : "Loud"; }
     juce::String getCurrentProgramName() override { return "Loud"; }
-    void setCurrentProgram (int) override {}
-    int getNumParameters() override { return 0; }
-    juce::String getParameterName (int) override { return {}; }
-    float getParameter (int) override { return 0; }
-    void setParameter (int, float) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     void process (juce::AudioBuffer<float>& buffer, VorlanFrame&) override
     {

@@ -1,4 +1,5 @@
 #include "Engine/Effect.h"
+#include "Engine/StubModule.h"
 #include "Engine/VSTPluginWindow.h"
 #include "Support/ScopedGuiForTests.h"
 
@@ -8,21 +9,11 @@ namespace corvane
 {
 namespace
 {
-class ModuleWithEditor : public Effect
+class ModuleWithEditor : public test::SilentModule<Effect>
 {
 public:
-    explicit ModuleWithEditor (bool withEditor) : Effect ("Echo", "", genericParameterEditor), editor (withEditor) {}
-
-    int getNumPrograms() override { return 1; }
-    juce::String getProgramName (int) override { return {}; }
-    void setCurrentProgram (int) override {}
-    int getNumParameters() override { return 0; }
-    juce::String getParameterName (int) override { return {}; }
-    float getParameter (int) override { return 0; }
-    void setParameter (int, float) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-    void process (juce::AudioBuffer<float>&, VorlanFrame&) override {}
+    explicit ModuleWithEditor (bool withEditor)
+        : test::SilentModule<Effect> ("Echo", "", genericParameterEditor), editor (withEditor) {}
 
     bool hasEditor() override { return editor; }
     std::unique_ptr<juce::Component> createEditor() override

@@ -2,6 +2,7 @@
 #include "Engine/MidiProcessor.h"
 #include "Engine/ModuleSlot.h"
 #include "Engine/ProcessorDescriptions.h"
+#include "Engine/StubModule.h"
 #include "Engine/Synth.h"
 #include "Engine/VorlanFrame.h"
 #include "Support/AllocationCounter.h"
@@ -281,38 +282,6 @@ TEST (ProcessorPrograms, SelectByNameIsExactAndFallsBackToTheFirst)
 
 namespace
 {
-class TestEffect : public Effect
-{
-public:
-    TestEffect() : Effect ("Chorus", "Stereo chorus", genericParameterEditor) {}
-    int getNumPrograms() override { return 1; }
-    juce::String getProgramName (int) override { return {}; }
-    void setCurrentProgram (int) override {}
-    int getNumParameters() override { return 0; }
-    juce::String getParameterName (int) override { return {}; }
-    float getParameter (int) override { return 0; }
-    void setParameter (int, float) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-    void process (juce::AudioBuffer<float>&, VorlanFrame&) override {}
-};
-
-class TestSynth : public Synth
-{
-public:
-    TestSynth() : Synth ("Piano", "Grand piano", samplerEditor) {}
-    int getNumPrograms() override { return 1; }
-    juce::String getProgramName (int) override { return {}; }
-    void setCurrentProgram (int) override {}
-    int getNumParameters() override { return 0; }
-    juce::String getParameterName (int) override { return {}; }
-    float getParameter (int) override { return 0; }
-    void setParameter (int, float) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-    void process (juce::AudioBuffer<float>&, VorlanFrame&) override {}
-};
-
 class TestMachine : public MidiProcessor
 {
 public:
@@ -360,9 +329,9 @@ TEST (ProcessorDescription, BuiltInBasesDescribeThemselves)
         EXPECT_EQ (d.lastFileModTime.getHours(), 1);
     };
 
-    TestEffect effect;
+    test::SilentModule<Effect> effect ("Chorus", "Stereo chorus", genericParameterEditor);
     check (effect, { "Chorus", "Stereo chorus", "", "Built-in", "Effects", 4, false, 2, 2, genericParameterEditor });
-    TestSynth synth;
+    test::SilentModule<Synth> synth ("Piano", "Grand piano", samplerEditor);
     check (synth, { "Piano", "Grand piano", "Grand piano", "Built-in", "Synths", 0, true, 0, 2, samplerEditor });
     EXPECT_EQ (synth.getAudioInputMode(), Synth::noAudioInput);
     TestMachine machine;
@@ -404,7 +373,7 @@ TEST (ProcessorDescription, DisplayNameShowsTheFormatOrANumericIdentifier)
         EXPECT_EQ (formatPluginDisplayName (d), c.shown) << c.format << " " << c.identifier;
     }
 
-    TestEffect effect;
+    test::SilentModule<Effect> effect ("Chorus", "Stereo chorus", genericParameterEditor);
     EXPECT_EQ (getDisplayName (effect), "Chorus");
 }
 

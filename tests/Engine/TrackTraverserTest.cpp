@@ -1,4 +1,5 @@
 #include "Engine/TrackTraverser.h"
+#include "Song/TrackBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +31,7 @@ public:
     }
 };
 
-Track::Ptr makeTrack (std::initializer_list<std::pair<int, int>> events)
-{
-    Track::Ptr track (new Track());
-    for (auto [position, kind] : events)
-    {
-        TrackEvent e;
-        e.position = position;
-        e.kind = kind;
-        track->events.push_back (e);
-    }
-    return track;
-}
+using test::makeTrack;
 
 using Calls = std::vector<std::string>;
 } // namespace

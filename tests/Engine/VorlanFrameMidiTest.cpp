@@ -1,3 +1,4 @@
+#include "Engine/FrameNotes.h"
 #include "Engine/MidiText.h"
 #include "Engine/VorlanFrame.h"
 #include "Support/AllocationCounter.h"
@@ -8,25 +9,11 @@ namespace corvane
 {
 namespace
 {
+    using test::addAged;
     using test::Lines;
     using test::midiText;
+    using test::pitchesOf;
     using Note = VorlanFrame::Note;
-
-    Note& addAged (VorlanFrame& frame, int channel, int pitch, float amplitude, int frames)
-    {
-        EXPECT_TRUE (frame.addNote (channel, pitch, amplitude, false)) << channel << "/" << pitch;
-        auto& note = frame.notes.back();
-        note.frames = frames;
-        return note;
-    }
-
-    std::vector<int> pitchesOf (const VorlanFrame& frame)
-    {
-        std::vector<int> pitches;
-        for (const auto& note : frame.notes)
-            pitches.push_back (note.pitch);
-        return pitches;
-    }
 
     // What the player does once per block: apply the incoming MIDI, age, write,
     // remember the notes for the next block.

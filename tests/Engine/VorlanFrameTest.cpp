@@ -1,3 +1,4 @@
+#include "Engine/FrameNotes.h"
 #include "Engine/VorlanFrame.h"
 
 #include <gtest/gtest.h>
@@ -10,24 +11,10 @@ namespace corvane
 {
 namespace
 {
+    using test::addAged;
+    using test::pitchesOf;
     using Note = VorlanFrame::Note;
     using Key = VorlanFrame::NoteKey;
-
-    Note& addAged (VorlanFrame& frame, int channel, int pitch, float amplitude, int frames)
-    {
-        EXPECT_TRUE (frame.addNote (channel, pitch, amplitude, false)) << channel << "/" << pitch;
-        auto& note = frame.notes.back();
-        note.frames = frames;
-        return note;
-    }
-
-    std::vector<int> pitchesOf (const VorlanFrame& frame)
-    {
-        std::vector<int> pitches;
-        for (const auto& note : frame.notes)
-            pitches.push_back (note.pitch);
-        return pitches;
-    }
 
     // A renderer the tests can count references of.
     struct TestRenderer : VorlanFrame::VoiceRenderer

@@ -1,3 +1,4 @@
+#include "Engine/ConstantSignal.h"
 #include "Engine/EngineStubs.h"
 #include "Engine/ModuleSlot.h"
 #include "Engine/RenderHarness.h"
@@ -14,14 +15,6 @@ using namespace corvane::test;
 
 namespace
 {
-juce::AudioBuffer<float> constantSignal (int channels, int samples, float value)
-{
-    juce::AudioBuffer<float> b (channels, samples);
-    for (int ch = 0; ch < channels; ++ch)
-        juce::FloatVectorOperations::fill (b.getWritePointer (ch), value, samples);
-    return b;
-}
-
 juce::AudioBuffer<float> impulse (int channels, int samples, int at = 0)
 {
     juce::AudioBuffer<float> b (channels, samples);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisBuilder.h"
+#include "PitchSets.h"
 
 #include "Recognition/NonRealTimeFilter.h"
 #include "Recognition/TemporalTracking.h"
@@ -11,14 +12,6 @@
 
 namespace corvane::test
 {
-inline PitchMask notesOf (std::initializer_list<int> notes)
-{
-    PitchMask mask;
-    for (const int n : notes)
-        mask.add (n);
-    return mask;
-}
-
 /** A look-ahead filter over a hand-built frame, with helpers to plant paths and find
     the children a decide() produced. */
 struct FilterFixture

@@ -1,4 +1,5 @@
 #include "AnalysisBuilder.h"
+#include "PitchSets.h"
 
 #include "Recognition/GuitarSpectrumProcessor.h"
 #include "Recognition/HarmonicAttribution.h"
@@ -30,13 +31,7 @@ struct Tables
     }
 };
 
-PitchMask setOf (std::initializer_list<int> notes)
-{
-    PitchMask mask;
-    for (const int n : notes)
-        mask.add (n);
-    return mask;
-}
+using test::notesOf;
 
 // One note at f0 = 20 bins with a peak region of its own under every harmonic.
 AnalysisBuilder singleNote (const std::vector<float>& levels)
@@ -74,7 +69,7 @@ TEST (HarmonicAttribution, SingleNoteOwnsItsOddHarmonicsAndLimitsTheOthersToItsE
     AnalysisBuilder b = singleNote (levels);
 
     auto tables = std::make_unique<Tables>();
-    attributeHarmonics (*b, setOf ({ 40 }), tables->assigned, tables->profile);
+    attributeHarmonics (*b, notesOf ({ 40 }), tables->assigned, tables->profile);
 
     for (int m = 1; m <= 11; ++m)
     {
@@ -104,7 +99,7 @@ TEST (HarmonicAttribution, SingleNoteWithEveryHarmonicOwnedKeepsItsMagnitudes)
     }
 
     auto tables = std::make_unique<Tables>();
-    attributeHarmonics (*b, setOf ({ 40 }), tables->assigned, tables->profile);
+    attributeHarmonics (*b, notesOf ({ 40 }), tables->assigned, tables->profile);
     for (int m = 1; m <= 11; ++m)
     {
         const int bin = 20 * m;
@@ -136,7 +131,7 @@ TEST (HarmonicAttribution, AHarmonicClaimsAPeakOnlyWhenClearlyLouderThanTheClaim
         b.addPeak (40, 1.0f);
 
         auto tables = std::make_unique<Tables>();
-        attributeHarmonics (*b, setOf ({ 33, 52 }), tables->assigned, tables->profile);
+        attributeHarmonics (*b, notesOf ({ 33, 52 }), tables->assigned, tables->profile);
         EXPECT_EQ (tables->assigned[33][3], c.lowerNoteOwns ? 60 : 0) << c.edgeLevel;
         EXPECT_EQ (tables->assigned[52][1], 58) << c.edgeLevel; // the fundamental is always assigned
         EXPECT_EQ (tables->assigned[33][1], 20);
@@ -155,7 +150,7 @@ TEST (HarmonicAttribution, HigherNotesClaimFirstAndOnlySixAreTaken)
         b.addPeak (bin, 1.0f);
 
     auto tables = std::make_unique<Tables>();
-    attributeHarmonics (*b, setOf ({ 33, 52 }), tables->assigned, tables->profile);
+    attributeHarmonics (*b, notesOf ({ 33, 52 }), tables->assigned, tables->profile);
     EXPECT_EQ (tables->assigned[52][1], 60);
     EXPECT_EQ (tables->assigned[33][3], 0);
     EXPECT_EQ (tables->assigned[33][9], 0);  // 180 = third harmonic of 52
@@ -169,7 +164,7 @@ TEST (HarmonicAttribution, HigherNotesClaimFirstAndOnlySixAreTaken)
     e.setNote (45, 30.0f);
     for (int bin = 20; bin <= 330; bin += 10)
         e.addPeak (bin, 1.0f);
-    attributeHarmonics (*e, setOf ({ 33, 45 }), tables->assigned, tables->profile);
+    attributeHarmonics (*e, notesOf ({ 33, 45 }), tables->assigned, tables->profile);
     EXPECT_EQ (tables->assigned[33][3], 0);
     EXPECT_EQ (tables->assigned[45][2], 0);
 

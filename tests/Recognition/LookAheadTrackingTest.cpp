@@ -1,3 +1,4 @@
+#include "PitchSets.h"
 #include "SalienceFixture.h"
 
 #include "Recognition/HarmonicMeasures.h"
@@ -16,14 +17,6 @@ namespace corvane
 namespace
 {
 using namespace test;
-
-PitchMask maskOf (const std::vector<int>& notes)
-{
-    PitchMask mask;
-    for (const int n : notes)
-        mask.add (n);
-    return mask;
-}
 
 // A chord of guitar-like tones over a faint noise floor, analysed as the polyphonic
 // guitar recogniser does.
@@ -77,7 +70,7 @@ TEST (LookAheadTracking, GuitarFilterFindsAHeldSixNoteChordAndKeepsIt)
         EXPECT_LE (decided.size(), 6);
         if (frame >= 6)
         {
-            EXPECT_EQ (decided, maskOf (chord)) << frame;
+            EXPECT_EQ (decided, notesOf (chord)) << frame;
             // The first notes were found in the first frames; nothing restarts.
             EXPECT_GE (f.ages[68], frame - 2) << frame;
             EXPECT_GE (f.ages[40], 1);
@@ -204,8 +197,8 @@ TEST (LookAheadTracking, HoldCountersOnlyRise)
     RealFilter f (NonRealTimeFilter::guitarSettings, Tuning (10));
     f.step (*analysis, 6, 1.0f);
 
-    const PitchMask mask = maskOf ({ 40, 46, 53, 59, 63, 68, 75, 80, 85 });
-    const PitchMask previous = maskOf ({ 40, 46 });
+    const PitchMask mask = notesOf ({ 40, 46, 53, 59, 63, 68, 75, 80, 85 });
+    const PitchMask previous = notesOf ({ 40, 46 });
 
     std::int32_t high[92];
     std::fill (std::begin (high), std::end (high), 5);

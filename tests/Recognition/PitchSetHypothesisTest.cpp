@@ -1,3 +1,5 @@
+#include "PitchSets.h"
+
 #include "Recognition/PitchSetHypothesis.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +13,7 @@ namespace corvane
 {
 namespace
 {
-PitchMask setOf (std::initializer_list<int> notes)
-{
-    PitchMask mask;
-    for (const int n : notes)
-        mask.add (n);
-    return mask;
-}
+using test::notesOf;
 
 std::map<int, int> agesOf (const PitchSetHypothesis& h)
 {
@@ -74,7 +70,7 @@ TEST (PitchSetHypothesis, ChildAgesFollowTheParentPath)
         PitchMask parentSet;
         for (const auto& [note, age] : c.parentAges)
         {
-            parentSet |= setOf ({ note });
+            parentSet |= notesOf ({ note });
             parent.ages[note - 28] = (std::uint8_t) age;
         }
         parent.mask = parentSet;
@@ -83,11 +79,11 @@ TEST (PitchSetHypothesis, ChildAgesFollowTheParentPath)
         for (auto& row : child.harmonics)
             std::fill (std::begin (row), std::end (row), 0.25f);
 
-        child.init (12, parentSet, setOf (c.child), 3.5, parent.ages);
+        child.init (12, parentSet, notesOf (c.child), 3.5, parent.ages);
         EXPECT_EQ (agesOf (child), c.expected) << c.what;
         EXPECT_EQ (child.frame, 12);
         EXPECT_EQ (child.parentMask, parentSet);
-        EXPECT_EQ (child.mask, setOf (c.child));
+        EXPECT_EQ (child.mask, notesOf (c.child));
         EXPECT_EQ (child.score, 3.5);
         // Nothing outside the ages was written, and the profiles are left alone.
         EXPECT_EQ (child.harmonics[0][0], 0.25f) << c.what;
@@ -99,14 +95,14 @@ TEST (PitchSetHypothesis, WithoutParentAgesEveryAgeIsZero)
 {
     PitchSetHypothesis h;
     h.ages[10] = 4;
-    h.init (1, setOf ({ 38 }), setOf ({ 38, 40 }), 0.0, nullptr);
+    h.init (1, notesOf ({ 38 }), notesOf ({ 38, 40 }), 0.0, nullptr);
     EXPECT_TRUE (agesOf (h).empty());
 }
 
 TEST (PitchSetHypothesis, MinAgeAndYoungestNote)
 {
     PitchSetHypothesis h;
-    h.mask = setOf ({ 33, 40, 52 });
+    h.mask = notesOf ({ 33, 40, 52 });
     h.ages[33 - 28] = 9;
     h.ages[40 - 28] = 4;
     h.ages[52 - 28] = 4;
@@ -116,7 +112,7 @@ TEST (PitchSetHypothesis, MinAgeAndYoungestNote)
     h.ages[52 - 28] = 2;
     EXPECT_EQ (h.youngestNote(), 52);
 
-    h.mask = setOf ({ 33, 40, 52, 60 }); // a note of the set without an age
+    h.mask = notesOf ({ 33, 40, 52, 60 }); // a note of the set without an age
     EXPECT_EQ (h.minAge(), 0);
     EXPECT_EQ (h.youngestNote(), 52);
 }
@@ -124,7 +120,7 @@ TEST (PitchSetHypothesis, MinAgeAndYoungestNote)
 TEST (PitchSetHypothesis, CombineMovesProfilesTowardsTheStoredHarmonicsOfHeldNotesOnly)
 {
     PitchSetHypothesis h;
-    h.mask = setOf ({ 40, 47 });
+    h.mask = notesOf ({ 40, 47 });
     for (int m = 0; m < 11; ++m)
     {
         h.harmonics[0][m] = 1.0f;  // note 40
@@ -155,7 +151,7 @@ TEST (PitchSetHypothesis, CombineMovesProfilesTowardsTheStoredHarmonicsOfHeldNot
     }
 
     // A seventh note has no profile row.
-    h.mask = setOf ({ 30, 32, 34, 36, 38, 40, 42 });
+    h.mask = notesOf ({ 30, 32, 34, 36, 38, 40, 42 });
     EXPECT_TRUE (h.combineMax (40, profile));
     EXPECT_FALSE (h.combineMax (42, profile));
     EXPECT_EQ (h.rowOf (30), 0);

@@ -1,4 +1,5 @@
 #include "HandBuiltAnalysis.h"
+#include "PitchSets.h"
 #include "Recognition/HarmonicShares.h"
 #include "Recognition/PitchSetScoring.h"
 #include "SalienceFixture.h"
@@ -12,14 +13,6 @@ namespace corvane::test
 {
 namespace
 {
-PitchMask notes (std::initializer_list<int> list)
-{
-    PitchMask mask;
-    for (int n : list)
-        mask.add (n);
-    return mask;
-}
-
 int filledRows (const SalienceAnalysis& a, int p)
 {
     int rows = 0;
@@ -27,6 +20,17 @@ int filledRows (const SalienceAnalysis& a, int p)
         if (a.testCache[row][p] != 0)
             rows |= 1 << row;
     return rows;
+}
+
+/** Two tones a semitone apart (slots 50 and 51), the upper one half as loud, over light noise. */
+std::unique_ptr<SalienceAnalysis> analyseSemitonePair()
+{
+    SpectrumBuilder builder;
+    const float r = 0.5f;
+    builder.tone (slotToF0Bin (50, 48000), { 10, 8, 6, 5, 4, 3, 2.5f, 2, 1.5f, 1.2f, 1 })
+        .tone (slotToF0Bin (51, 48000), { 10 * r, 8 * r, 6 * r, 5 * r, 4 * r, 3 * r, 2.5f * r, 2 * r, 1.5f * r, 1.2f * r, r })
+        .noise (0.2f, 50u);
+    return analyse (builder);
 }
 
 TEST (PitchSetScoring, DominantLoneCandidateIsAcceptedWithoutFurtherTests)
@@ -56,7 +60,7 @@ TEST (PitchSetScoring, DominantLoneCandidateIsAcceptedWithoutFurtherTests)
 TEST (PitchSetScoring, EvidenceBelowTheFloorIsRefusedUnlessRelaxed)
 {
     auto a = analyse (bassTone (50, 48000));
-    const PitchMask others = notes ({ 80 });
+    const PitchMask others = notesOf ({ 80 });
     struct Case
     {
         float evidence;
@@ -79,10 +83,10 @@ TEST (PitchSetScoring, PlayedNoteIsSupportedBesideItsRelativesButNotTheReverse)
         SCOPED_TRACE (slot);
         auto a = analyse (bassTone (slot, 48000));
         for (int offset : { -1, -7, -12, -19, +1, +5, +12 })
-            EXPECT_TRUE (isPitchSupported (*a, slot, notes ({ slot + offset }), false)) << "beside " << slot + offset;
+            EXPECT_TRUE (isPitchSupported (*a, slot, notesOf ({ slot + offset }), false)) << "beside " << slot + offset;
         for (int offset : { -12, +12, +7, +19, -1, +1, +24 })
-            EXPECT_FALSE (isPitchSupported (*a, slot + offset, notes ({ slot }), false)) << slot + offset << " beside the played note";
-        EXPECT_TRUE (isPitchSupported (*a, slot, notes ({ slot - 6, slot + 6 }), false)) << "inside a chord span";
+            EXPECT_FALSE (isPitchSupported (*a, slot + offset, notesOf ({ slot }), false)) << slot + offset << " beside the played note";
+        EXPECT_TRUE (isPitchSupported (*a, slot, notesOf ({ slot - 6, slot + 6 }), false)) << "inside a chord span";
     }
 }
 
@@ -107,14 +111,14 @@ TEST (PitchSetScoring, PitchMustNotBeFarWeakerThanTheListedNotesUnlessInsideACho
         const float own = a->harmonicSum[50];
         a->harmonicSum[80] = c.weakest * own; // absent notes: only their sums matter here
         a->harmonicSum[85] = c.strongest * own;
-        EXPECT_EQ (isPitchSupported (*a, 50, notes ({ 80, 85 }), false), c.expected);
+        EXPECT_EQ (isPitchSupported (*a, 50, notesOf ({ 80, 85 }), false), c.expected);
     }
 
     // Inside a chord span the comparison is skipped.
     auto a = analyse (bassTone (50, 48000));
     a->harmonicSum[44] = 100.0f * a->harmonicSum[50];
-    EXPECT_TRUE (isPitchSupported (*a, 50, notes ({ 44, 56 }), false));
-    EXPECT_FALSE (isPitchSupported (*a, 50, notes ({ 44, 60 }), false)) << "44 and 60 span no chord around 50";
+    EXPECT_TRUE (isPitchSupported (*a, 50, notesOf ({ 44, 56 }), false));
+    EXPECT_FALSE (isPitchSupported (*a, 50, notesOf ({ 44, 60 }), false)) << "44 and 60 span no chord around 50";
 }
 
 TEST (PitchSetScoring, PitchesOutsideTheRecognisedRangeAreNeverSupported)
@@ -123,7 +127,7 @@ TEST (PitchSetScoring, PitchesOutsideTheRecognisedRangeAreNeverSupported)
     for (int p : { -5, 0, 27, 92, 500 })
     {
         EXPECT_FALSE (isPitchSupported (*a, p, PitchMask(), false)) << p;
-        EXPECT_FALSE (isPitchSupported (*a, p, notes ({ 50 }), true)) << p;
+        EXPECT_FALSE (isPitchSupported (*a, p, notesOf ({ 50 }), true)) << p;
         EXPECT_FALSE (passesHarmonicProfile (*a, p, true, false)) << p;
     }
 }
@@ -138,11 +142,11 @@ TEST (PitchSetScoring, ProfileVerdictIsMemoisedPerRow)
         int row;
     };
     const Case cases[] = {
-        { "a note above: row 0", notes ({ 62 }), false, 0 },
-        { "only notes below: row 1", notes ({ 40 }), false, 1 },
+        { "a note above: row 0", notesOf ({ 62 }), false, 0 },
+        { "only notes below: row 1", notesOf ({ 40 }), false, 1 },
         { "empty set, relaxed: row 1", PitchMask(), true, 1 },
-        { "inside a chord span: row 2", notes ({ 44, 56 }), false, 2 },
-        { "chord span ignored when relaxed: row 0", notes ({ 44, 56 }), true, 0 },
+        { "inside a chord span: row 2", notesOf ({ 44, 56 }), false, 2 },
+        { "chord span ignored when relaxed: row 0", notesOf ({ 44, 56 }), true, 0 },
     };
     for (const auto& c : cases)
     {
@@ -201,7 +205,7 @@ TEST (PitchSetScoring, InsideChordSpan)
         { 34, { 28, 38 }, true },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (isInsideChordSpan (c.p, notes (c.set)), c.expected) << c.p << " with " << notes (c.set).getBits();
+        EXPECT_EQ (isInsideChordSpan (c.p, notesOf (c.set)), c.expected) << c.p << " with " << notesOf (c.set).getBits();
 }
 
 TEST (PitchSetScoring, OwnershipMapMarksSharedRegionsMinusOne)
@@ -243,12 +247,12 @@ TEST (PitchSetScoring, SharedPeakTablesTakeOneToSixNotes)
 {
     auto a = analyse (bassTone (45, 48000));
     harmonics::PeakTable table {};
-    setHarmonicShares (*a, notes ({ 45, 52, 57, 64, 69, 76, 81 }), table);
+    setHarmonicShares (*a, notesOf ({ 45, 52, 57, 64, 69, 76, 81 }), table);
     EXPECT_EQ (harmonics::sumOf (table), 0.0f) << "seven notes leave the table unchanged";
-    EXPECT_EQ (explainedEnergyRatio (*a, notes ({ 45, 52, 57, 64, 69, 76, 81 })), 0.0f);
-    EXPECT_EQ (shareOfTouchedPeaks (*a, notes ({ 45, 52, 57, 64, 69, 76, 81 })), 0.0f);
+    EXPECT_EQ (explainedEnergyRatio (*a, notesOf ({ 45, 52, 57, 64, 69, 76, 81 })), 0.0f);
+    EXPECT_EQ (shareOfTouchedPeaks (*a, notesOf ({ 45, 52, 57, 64, 69, 76, 81 })), 0.0f);
 
-    setHarmonicShares (*a, notes ({ 45, 52, 57, 64, 69, 76 }), table);
+    setHarmonicShares (*a, notesOf ({ 45, 52, 57, 64, 69, 76 }), table);
     EXPECT_GT (harmonics::sumOf (table), 0.0f);
 
     // Claims take the largest share per region; summing adds them.
@@ -276,14 +280,14 @@ TEST (PitchSetScoring, ExplainedEnergyRatio)
     a->magnitude[45] = 1.0f;
 
     // Explained mean (1 + 3) / 2 = 2; neighbours (6 + 1) / 2 = 3.5, peak 1 counted once.
-    EXPECT_FLOAT_EQ (explainedEnergyRatio (*a, notes ({ 40 })), 2.0f / (3.5f + 2.0f));
+    EXPECT_FLOAT_EQ (explainedEnergyRatio (*a, notesOf ({ 40 })), 2.0f / (3.5f + 2.0f));
     EXPECT_EQ (explainedEnergyRatio (*a, PitchMask()), 0.0f);
 
     // A note explaining every peak has no unexplained neighbour.
     setHarmonicBins (*a, 41, { 15, 25, 35, 45 });
     for (int m = 1; m <= 4; ++m)
         a->harmonicShare[41][m] = 1.0f;
-    EXPECT_EQ (explainedEnergyRatio (*a, notes ({ 41 })), 1.0f);
+    EXPECT_EQ (explainedEnergyRatio (*a, notesOf ({ 41 })), 1.0f);
 }
 
 TEST (PitchSetScoring, ExplainedEnergyOfAnIsolatedToneIsOne)
@@ -291,10 +295,10 @@ TEST (PitchSetScoring, ExplainedEnergyOfAnIsolatedToneIsOne)
     SpectrumBuilder clean;
     clean.tone (slotToF0Bin (50, 48000), { 10, 8, 6, 5, 4, 3, 2.5f, 2, 1.5f, 1.2f, 1 });
     auto a = analyse (clean);
-    EXPECT_EQ (explainedEnergyRatio (*a, notes ({ 50 })), 1.0f);
+    EXPECT_EQ (explainedEnergyRatio (*a, notesOf ({ 50 })), 1.0f);
 
     auto noisy = analyse (bassTone (50, 48000));
-    const float ratio = explainedEnergyRatio (*noisy, notes ({ 50 }));
+    const float ratio = explainedEnergyRatio (*noisy, notesOf ({ 50 }));
     EXPECT_GT (ratio, 0.5f);
     EXPECT_LT (ratio, 1.0f);
 }
@@ -303,16 +307,16 @@ TEST (PitchSetScoring, ExcessOverSet)
 {
     auto a = analyse (bassTone (45, 48000));
     EXPECT_EQ (excessOverSet (*a, PitchMask(), 57), 1.0f) << "empty set";
-    EXPECT_EQ (excessOverSet (*a, notes ({ 30 }), 45), std::numeric_limits<float>::infinity()) << "a set that claims nothing";
-    EXPECT_LT (excessOverSet (*a, notes ({ 45 }), 57), 0.33f) << "the octave above adds nothing over the played note";
-    EXPECT_GE (excessOverSet (*a, notes ({ 57 }), 45), 0.33f) << "the played note's odd harmonics exceed its octave's claims";
+    EXPECT_EQ (excessOverSet (*a, notesOf ({ 30 }), 45), std::numeric_limits<float>::infinity()) << "a set that claims nothing";
+    EXPECT_LT (excessOverSet (*a, notesOf ({ 45 }), 57), 0.33f) << "the octave above adds nothing over the played note";
+    EXPECT_GE (excessOverSet (*a, notesOf ({ 57 }), 45), 0.33f) << "the played note's odd harmonics exceed its octave's claims";
 }
 
 TEST (PitchSetScoring, ShareOfTouchedPeaks)
 {
     auto a = analyse (bassTone (45, 48000));
     EXPECT_EQ (shareOfTouchedPeaks (*a, PitchMask()), 0.0f) << "nothing claimed, nothing touched";
-    const float share = shareOfTouchedPeaks (*a, notes ({ 45 }));
+    const float share = shareOfTouchedPeaks (*a, notesOf ({ 45 }));
     EXPECT_GT (share, 0.5f);
     EXPECT_LE (share, 1.0f + 1e-6f);
 
@@ -322,54 +326,44 @@ TEST (PitchSetScoring, ShareOfTouchedPeaks)
     setHarmonicBins (*b, 40, { 20 });
     b->harmonicShare[40][1] = 2.0f;
     b->sharpened[20] = 0.0f;
-    EXPECT_EQ (shareOfTouchedPeaks (*b, notes ({ 40 })), 1.0f);
+    EXPECT_EQ (shareOfTouchedPeaks (*b, notesOf ({ 40 })), 1.0f);
 }
 
 TEST (PitchSetScoring, SemitoneNeighboursAreDecidedByUnclaimedEnergy)
 {
-    // Two tones a semitone apart, the upper one half as loud; both pass the salience stage.
-    SpectrumBuilder builder;
-    const float r = 0.5f;
-    builder.tone (slotToF0Bin (50, 48000), { 10, 8, 6, 5, 4, 3, 2.5f, 2, 1.5f, 1.2f, 1 })
-        .tone (slotToF0Bin (51, 48000), { 10 * r, 8 * r, 6 * r, 5 * r, 4 * r, 3 * r, 2.5f * r, 2 * r, 1.5f * r, 1.2f * r, r })
-        .noise (0.2f, 50u);
-    auto a = analyse (builder);
+    // Both tones of the pair pass the salience stage.
+    auto a = analyseSemitonePair();
     ASSERT_TRUE (acceptedHas (*a, 50));
     ASSERT_TRUE (acceptedHas (*a, 51));
 
-    EXPECT_TRUE (beatsSemitoneNeighbours (*a, 50, notes ({ 51 })));
-    EXPECT_FALSE (beatsSemitoneNeighbours (*a, 51, notes ({ 50 })));
-    EXPECT_TRUE (isPitchSupported (*a, 50, notes ({ 51 }), false));
-    EXPECT_FALSE (isPitchSupported (*a, 51, notes ({ 50 }), false));
+    EXPECT_TRUE (beatsSemitoneNeighbours (*a, 50, notesOf ({ 51 })));
+    EXPECT_FALSE (beatsSemitoneNeighbours (*a, 51, notesOf ({ 50 })));
+    EXPECT_TRUE (isPitchSupported (*a, 50, notesOf ({ 51 }), false));
+    EXPECT_FALSE (isPitchSupported (*a, 51, notesOf ({ 50 }), false));
 
     EXPECT_FALSE (beatsSemitoneNeighbours (*a, 62, PitchMask())) << "not an accepted candidate";
 }
 
 TEST (PitchSetScoring, SemitonePairSkipsTheExcessTestThatALargerSetFaces)
 {
-    SpectrumBuilder builder;
-    const float r = 0.5f;
-    builder.tone (slotToF0Bin (50, 48000), { 10, 8, 6, 5, 4, 3, 2.5f, 2, 1.5f, 1.2f, 1 })
-        .tone (slotToF0Bin (51, 48000), { 10 * r, 8 * r, 6 * r, 5 * r, 4 * r, 3 * r, 2.5f * r, 2 * r, 1.5f * r, 1.2f * r, r })
-        .noise (0.2f, 50u);
-    auto a = analyse (builder);
+    auto a = analyseSemitonePair();
 
     // Masking the bins of 50's harmonics leaves it nothing in excess of its neighbour's claims;
     // nothing else the semitone rule reads looks at the mask.
     for (int m = 1; m <= 11; ++m)
         a->maskedBin[a->harmonicBin[50][m]] = 1.0f;
-    ASSERT_LT (excessOverSet (*a, notes ({ 51 }), 50), 0.33f);
-    ASSERT_TRUE (beatsSemitoneNeighbours (*a, 50, notes ({ 51 })));
+    ASSERT_LT (excessOverSet (*a, notesOf ({ 51 }), 50), 0.33f);
+    ASSERT_TRUE (beatsSemitoneNeighbours (*a, 50, notesOf ({ 51 })));
 
-    EXPECT_TRUE (isPitchSupported (*a, 50, notes ({ 51 }), false)) << "{p + 1} alone: the semitone rule decides";
-    EXPECT_FALSE (isPitchSupported (*a, 50, notes ({ 51, 55 }), false)) << "{p + 1, p + 5}: the excess test applies";
-    EXPECT_TRUE (beatsSemitoneNeighbours (*a, 50, notes ({ 51, 55 })));
+    EXPECT_TRUE (isPitchSupported (*a, 50, notesOf ({ 51 }), false)) << "{p + 1} alone: the semitone rule decides";
+    EXPECT_FALSE (isPitchSupported (*a, 50, notesOf ({ 51, 55 }), false)) << "{p + 1, p + 5}: the excess test applies";
+    EXPECT_TRUE (beatsSemitoneNeighbours (*a, 50, notesOf ({ 51, 55 })));
 }
 
 TEST (PitchSetScoring, ScoringAllocatesNothing)
 {
     auto a = analyse (bassTone (50, 48000));
-    const PitchMask set = notes ({ 38, 45, 57, 62 });
+    const PitchMask set = notesOf ({ 38, 45, 57, 62 });
     AllocationCounter counter;
     bool any = false;
     for (int p = 28; p <= 91; ++p)

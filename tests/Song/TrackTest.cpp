@@ -1,4 +1,5 @@
 #include "Song/Track.h"
+#include "Song/TrackBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,19 +7,7 @@ namespace corvane
 {
 namespace
 {
-// Builds a track from (position, kind) pairs.
-Track::Ptr makeTrack (std::initializer_list<std::pair<int, int>> events)
-{
-    Track::Ptr track (new Track());
-    for (auto [position, kind] : events)
-    {
-        TrackEvent e;
-        e.position = position;
-        e.kind = kind;
-        track->events.push_back (e);
-    }
-    return track;
-}
+using test::makeTrack;
 
 // Linear reference: the first event at or after the position with an enabled kind.
 int linearSearch (const Track& t, int position, int first, int last, bool bars, bool beats, bool held)
