@@ -1,2 +1,0 @@
-// Replaced by the first recognition sources.
-namespace corvane { int recognitionLibraryAnchor = 0; }
