@@ -5,16 +5,12 @@
 
 namespace corvane
 {
-namespace
+double LadderFilter::saturationGain (double v) noexcept
 {
-    // Rational approximation of tanh(v)/v: the stage gain shrinks as its signal grows.
-    double saturationGain (double v) noexcept
-    {
-        const double v2 = v * v;
-        const double v4 = v2 * v2;
-        return (945.0 + 105.0 * v2 + v4) / (945.0 + 420.0 * v2 + 15.0 * v4);
-    }
-} // namespace
+    const double v2 = v * v;
+    const double v4 = v2 * v2;
+    return (945.0 + 105.0 * v2 + v4) / (945.0 + 420.0 * v2 + 15.0 * v4);
+}
 
 void LadderFilter::clear() noexcept
 {

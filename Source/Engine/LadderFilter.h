@@ -25,5 +25,8 @@ struct LadderFilter
 
     /** One sample; cutoff in Hz, resonance 0 (none) to about 1 (self-oscillation). */
     double processSample (double x, double cutoff, double resonance) noexcept;
+
+    /** The stage gain for a signal v: a rational approximation of tanh(v)/v. */
+    static double saturationGain (double v) noexcept;
 };
 } // namespace corvane

@@ -68,9 +68,14 @@ juce::String LinuxPlatform::makeMachineId (juce::int64 seed)
 
 juce::int64 LinuxPlatform::seedForThisMachine()
 {
-    if (auto seed = birthTimeSeed (juce::File::getSpecialLocation (juce::File::userHomeDirectory)))
+    return seedFrom (juce::File::getSpecialLocation (juce::File::userHomeDirectory), juce::File ("/etc/machine-id"), getuid());
+}
+
+juce::int64 LinuxPlatform::seedFrom (const juce::File& homeFolder, const juce::File& machineIdFile, uid_t userId)
+{
+    if (auto seed = birthTimeSeed (homeFolder))
         return *seed;
-    if (auto seed = machineIdFileSeed (juce::File ("/etc/machine-id"), getuid()))
+    if (auto seed = machineIdFileSeed (machineIdFile, userId))
         return *seed;
     return 0;
 }

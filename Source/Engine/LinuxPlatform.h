@@ -51,6 +51,10 @@ public:
     /** The seed for this machine and user, by the order of sources above. */
     static juce::int64 seedForThisMachine();
 
+    /** The same choice over given sources: the home folder's birth time, else the
+        machine-id file with the user id, else 0. */
+    static juce::int64 seedFrom (const juce::File& homeFolder, const juce::File& machineIdFile, uid_t userId);
+
     /** The folder's birth time in ms since 1970, or nothing when the file system does not keep one. */
     static std::optional<juce::int64> birthTimeSeed (const juce::File& folder);
 

@@ -74,9 +74,10 @@ struct QueueSlotTraits<juce::MidiMessage>
     Thread contract: one writer thread calls push, pushDroppingOldest and
     dropOldestAndPush; one reader thread calls pop. An owner whose pushes come from
     several threads must keep them from overlapping, and likewise for pops. The
-    counters and getNumReady may be read from any thread. All operations are wait-free
-    for the writer and lock-free for the reader (its claim retries only when the
-    writer's drop took the element first) and safe on the audio thread.
+    counters and getNumReady may be read from any thread. No operation blocks, and all
+    are safe on the audio thread: the writer's discard retries its claim only when the
+    reader took that element first (at most N - 1 times), and the reader's pop retries
+    only when the writer's drop took the element first.
 */
 template <typename T, int N>
 class LockFreeQueue

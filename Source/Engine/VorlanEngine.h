@@ -7,6 +7,7 @@
 #include "Engine/QueueCapacities.h"
 #include "Engine/VorlanActor.h"
 #include "Engine/VorlanEngineObserver.h"
+#include "Song/Track.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -105,6 +106,10 @@ public:
         cannot be made (logged at level 2) or the name is taken by a file. */
     juce::File getDataFolder (const juce::String& name);
     juce::File getDataFolderRoot() const { return dataFolder; }
+
+    /** The first track of the song that a media source plays beside the
+        player; this program installs no media source, so always null. */
+    Track::Ptr getFirstTrack() const { return nullptr; }
 
     /** The player at index, or null. */
     VorlanPlayer* getPlayer (int index) const;

@@ -92,7 +92,7 @@ TEST (BandMatrix, RefusesWhatItCannotSolve)
 
 TEST (BandMatrix, ElementsOutsideTheBandNeverReachTheMatrix)
 {
-#if JUCE_DEBUG
+#ifndef NDEBUG
     GTEST_SKIP() << "asserts in debug builds";
 #endif
     auto m = exampleMatrix();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 
 namespace corvane
 {
@@ -90,5 +91,58 @@ TEST (LadderFilter, LoudSignalsSaturateAndStayBounded)
     EXPECT_LT (loudGain, 0.5 * quietGain);
     EXPECT_TRUE (std::isfinite (peak));
     EXPECT_LT (peak, 100.0);
+}
+
+TEST (LadderFilter, SaturationGainApproximatesTanhOverItsArgument)
+{
+    EXPECT_EQ (LadderFilter::saturationGain (0.0), 1.0);
+
+    for (double v : { 0.1, 0.5, 1.0, 2.0, -2.0 })
+        EXPECT_NEAR (LadderFilter::saturationGain (v), std::tanh (v) / v, 1e-3 * std::tanh (v) / v) << v;
+
+    // Beyond that it falls more slowly than tanh(v)/v, towards 1/15.
+    EXPECT_LT (LadderFilter::saturationGain (5.0), 0.3);
+    EXPECT_NEAR (LadderFilter::saturationGain (1e4), 1.0 / 15.0, 1e-4);
+}
+
+// Loud signals have no closed form; the reference comes from the model in
+// golden/ladder_loud_response.py (a loud tone with a step, cutoff moving at 250).
+TEST (LadderFilter, LoudResponseMatchesTheReference)
+{
+    const std::pair<int, double> reference[] {
+        { 0, 0.0 },
+        { 25, 0.11924338536773425 },
+        { 50, 0.5002263396995358 },
+        { 75, 0.7771741413827411 },
+        { 100, 0.8969520897010475 },
+        { 125, 0.10638827159519837 },
+        { 150, -0.47297573628438466 },
+        { 175, -0.6116783492310994 },
+        { 200, -0.74673125133358 },
+        { 225, -0.5747992508513019 },
+        { 250, 0.33928973144293584 },
+        { 275, 0.7547531188119082 },
+        { 300, 1.164519064401191 },
+        { 325, 1.22291367115111 },
+        { 350, 0.8664559841782802 },
+        { 375, 0.3819773363524087 },
+    };
+
+    const double fs = 44100.0;
+    LadderFilter filter;
+    filter.sampleRate = fs;
+    size_t next = 0;
+
+    for (int i = 0; i < 400 && next < std::size (reference); ++i)
+    {
+        const double x = 4.0 * std::sin (2.0 * std::numbers::pi * 180.0 * i / fs) + (i >= 200 ? 2.0 : 0.0);
+        const double y = filter.processSample (x, i < 250 ? 700.0 : 2500.0, 0.9);
+
+        if (i == reference[next].first)
+        {
+            EXPECT_NEAR (y, reference[next].second, 1e-12) << "sample " << i;
+            ++next;
+        }
+    }
 }
 } // namespace corvane

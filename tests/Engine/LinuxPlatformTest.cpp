@@ -148,3 +148,27 @@ TEST (LinuxPlatform, MachineIdFileSeedDependsOnTheFileAndTheUser)
     EXPECT_EQ (LinuxPlatform::seedForThisMachine(), LinuxPlatform::seedForThisMachine());
 }
 } // namespace corvane
+
+namespace corvane
+{
+TEST (LinuxPlatform, SeedFallsBackFromBirthTimeToMachineIdToZero)
+{
+    const auto folder = juce::File::createTempFile ("seedsources");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto home = folder.getChildFile ("home");
+    home.createDirectory();
+    const auto machineId = folder.getChildFile ("machine-id");
+    machineId.replaceWithText ("0123456789abcdef0123456789abcdef\n");
+    const auto missing = folder.getChildFile ("missing");
+
+    const auto fromFile = LinuxPlatform::machineIdFileSeed (machineId, 1000);
+    ASSERT_TRUE (fromFile.has_value());
+    EXPECT_EQ (LinuxPlatform::seedFrom (missing, machineId, 1000), *fromFile);
+    EXPECT_EQ (LinuxPlatform::seedFrom (missing, missing, 1000), 0);
+    if (const auto birth = LinuxPlatform::birthTimeSeed (home))
+        EXPECT_EQ (LinuxPlatform::seedFrom (home, machineId, 1000), *birth);
+    else
+        EXPECT_EQ (LinuxPlatform::seedFrom (home, machineId, 1000), *fromFile);
+    folder.deleteRecursively();
+}
+} // namespace corvane

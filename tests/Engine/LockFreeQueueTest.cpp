@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace corvane
@@ -40,6 +42,36 @@ struct Tracked : juce::ReferenceCountedObject
     int& live;
 };
 using TrackedPtr = juce::ReferenceCountedObjectPtr<Tracked>;
+
+/** An element whose next copy, once armed, stops halfway until released: it reads
+    the source, waits, and reads it again, so an overwrite during the copy shows. */
+struct StallingCopy
+{
+    int value = 0;
+    bool tornWhileCopying = false;
+
+    static inline std::atomic<bool> armed { false };
+    static inline std::atomic<bool> stalled { false };
+    static inline std::atomic<bool> released { false };
+
+    StallingCopy() = default;
+    StallingCopy (int v) : value (v) {}
+    StallingCopy (const StallingCopy& other) { *this = other; }
+
+    StallingCopy& operator= (const StallingCopy& other)
+    {
+        const int before = other.value;
+        if (armed.exchange (false))
+        {
+            stalled = true;
+            while (! released)
+                std::this_thread::yield();
+        }
+        value = other.value;
+        tornWhileCopying = other.value != before;
+        return *this;
+    }
+};
 
 template <int N>
 void expectHoldsOneLessThanCapacity()
@@ -113,6 +145,39 @@ TEST (LockFreeQueue, DropOldestDiscardsNothingWhileThereIsRoom)
     EXPECT_TRUE (queue.dropOldestAndPush (2));
     EXPECT_EQ (queue.getNumDiscarded(), 0u);
     EXPECT_EQ (queue.getNumReady(), 2);
+}
+
+TEST (LockFreeQueue, WriterNeverOverwritesTheSlotTheReaderIsStillCopying)
+{
+    StallingCopy::stalled = false;
+    StallingCopy::released = false;
+    LockFreeQueue<StallingCopy, 3> queue; // holds two
+    queue.push (1);
+    queue.push (2);
+
+    StallingCopy::armed = true;
+    StallingCopy taken;
+    std::thread reader ([&] { queue.pop (taken); });
+    while (! StallingCopy::stalled)
+        std::this_thread::yield();
+
+    // The reader has claimed element 1 and is halfway through copying it out. The
+    // writer fills the queue again; the next push would need element 1's slot.
+    EXPECT_EQ (queue.push (3), 1);
+    EXPECT_FALSE (queue.pushDroppingOldest (4)) << "refused rather than overwrite or wait";
+    EXPECT_EQ (queue.getNumDiscarded(), 0u) << "nothing dropped for a push that cannot happen";
+
+    StallingCopy::released = true;
+    reader.join();
+    EXPECT_EQ (taken.value, 1);
+    EXPECT_FALSE (taken.tornWhileCopying);
+
+    // Once the copy is done the slot is free again and drop-oldest works as usual.
+    EXPECT_TRUE (queue.pushDroppingOldest (5));
+    std::vector<int> rest;
+    for (StallingCopy e; queue.pop (e) == 1;)
+        rest.push_back (e.value);
+    EXPECT_EQ (rest, (std::vector<int> { 3, 5 }));
 }
 
 TEST (LockFreeQueue, PopOnAnEmptyQueueLeavesTheArgumentUnchanged)

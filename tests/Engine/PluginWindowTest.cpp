@@ -1,9 +1,8 @@
 #include "Engine/Effect.h"
 #include "Engine/VSTPluginWindow.h"
+#include "Support/ScopedGuiForTests.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace corvane
 {
@@ -44,13 +43,14 @@ class PluginWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv ("DISPLAY");
-        if (display == nullptr || *display == 0)
+        if (! test::hasDisplay())
             GTEST_SKIP() << "no DISPLAY: the editor window needs an X server (run under Xvfb)";
-        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        gui = std::make_unique<test::ScopedGuiForTests>();
     }
 
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    void TearDown() override { gui.reset(); }
+
+    std::unique_ptr<test::ScopedGuiForTests> gui;
 };
 } // namespace
 

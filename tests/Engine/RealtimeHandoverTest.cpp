@@ -149,6 +149,7 @@ TEST (RealtimeHandover, RacingWritersAndAReaderLoseNothingAndFreeOnlyOnWriters)
         writerB.join();
         stop = true;
         reader.join();
+        handover.releaseRetired(); // what the reader gave up after the last publish
         EXPECT_EQ (Tracked::alive, aliveBefore + 2); // only the last published pair
     }
     EXPECT_EQ (Tracked::alive, aliveBefore);

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the engine tests with the thread sanitizer in build-tsan/ and runs the queue
+# tests there, the two-thread stress test included. Fails on any test failure or
+# sanitizer report. Extra arguments go to cmake's configure step.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+if [ ! -f build-tsan/CMakeCache.txt ]; then
+    cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCORVANE_SANITIZE_THREAD=ON -DCORVANE_BUILD_BENCHMARKS=OFF "$@"
+fi
+cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests
+# halt_on_error makes the first report fail the run instead of only being printed.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+    build-tsan/tests/Engine/corvane_engine_tests --gtest_filter='LockFreeQueue*'
