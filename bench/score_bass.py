@@ -4,7 +4,8 @@ prints note precision, recall and F1, octave errors, onset latency and compute t
 
 usage: score_bass.py TOOL FOLDER [--block N] [--out DIR]
 
-TOOL is build/bench/bass_accuracy. For every NAME.wav with a NAME.csv beside it
+TOOL is build/bench/bass_accuracy (bench/BassAccuracy.cpp), a plain program
+built with the tests. For every NAME.wav with a NAME.csv beside it
 (onset_s,offset_s,midi_pitch,velocity) the tool writes the notes it emits; a
 note matches a truth note of the same pitch whose onset lies within the
 tolerance, each truth note matched at most once (greedy, nearest onset first).

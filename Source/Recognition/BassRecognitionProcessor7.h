@@ -100,7 +100,10 @@ public:
     const NonRealTimeFilter& getLookAheadFilter() const noexcept { return lookAhead; }
     GuitarSpectrumProcessor* getShortFrontEnd() const noexcept { return shortFrontEnd.get(); }
     GuitarSpectrumProcessor* getLongFrontEnd() const noexcept { return longFrontEnd.get(); }
-    const float* getLevelEnvelope() const noexcept { return levelEnvelope.values; }
+    const FloatRing<50>& getLevelEnvelope() const noexcept { return levelEnvelope; }
+    const SalienceAnalysis& getFirstAnalysis() const noexcept { return first; }
+    const SalienceAnalysis& getSecondAnalysis() const noexcept { return second; }
+    const float* getRiseRatios() const noexcept { return riseRatio; }
 
     /** The analysis pitches 35 up to one below the tuning's first raw open
         note, which cannot be played on it. */
