@@ -89,6 +89,8 @@ public:
     void setOptionByte (int value) noexcept { optionByte = (std::uint8_t) (value & 0xff); }
 
     // What tests and tools read.
+    float getSensitivity() const noexcept { return sensitivity.load (std::memory_order_relaxed); }
+    float getInputGain() const noexcept { return inputGain.load (std::memory_order_relaxed); }
     int getSampleRate() const noexcept { return sampleRate; }
     int getBaseRate() const noexcept { return baseRate; }
     float getFramePeriodMs() const noexcept { return framePeriodMs; }
