@@ -56,6 +56,8 @@ VorlanPlayer::VorlanPlayer (VorlanEngine& engineToJoin)
     ampBuffer.setSize (2, recognitionBlockLimit);
     instrumentBuffer.setSize (2, recognitionBlockLimit);
     emptyAudio.setSize (0, 0);
+    for (auto* buffer : { &inputCopy, &silentInput, &ampBuffer, &instrumentBuffer })
+        buffer->clear(); // fresh storage is undefined, and a slot that writes nothing leaves a buffer as it was
 
     setUpInputFollower (owner->getSampleRate());
     velocityStage = new VelocityMidiProcessor (&audioTuning);
@@ -440,6 +442,11 @@ void VorlanPlayer::renderAudio (juce::AudioBuffer<float>& output, int n, int sam
         const int end = (int) ((std::uint32_t) samplesPlayed + (std::uint32_t) n);
         if (recorder->recordsInput())
         {
+            if (inputCopy.getNumChannels() == 0)
+            {
+                silentInput.setSize (1, n, false, false, true);
+                silentInput.clear();
+            }
             const float* channel = inputCopy.getNumChannels() > 0 ? inputCopy.getReadPointer (0) : silentInput.getReadPointer (0);
             recorder->writeAudio (&channel, 1, n, false, false, start, end, chainFrame, 0);
         }

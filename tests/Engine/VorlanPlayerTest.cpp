@@ -56,7 +56,7 @@ protected:
         player->setInstrumentGain (instrumentGain);
         player->setMasterMix (mix);
         player->setMasterGain (1.0f);
-        render (*engine, juce::AudioBuffer<float> (1, sampleRate), {}, sampleRate, BlockPolicy::fixed (512));
+        render (*engine, constantSignal (1, sampleRate, 0.0f), {}, sampleRate, BlockPolicy::fixed (512));
     }
 
     void installRecogniser (juce::ReferenceCountedObjectPtr<StubRecogniser> r)
@@ -99,7 +99,7 @@ TEST_F (PlayerTest, DryDelayFollowsMasterSyncOnlyWithAnInstrument)
     EXPECT_EQ (firstNonZero (render (*engine, input, {}, 48000, BlockPolicy::fixed (256), 2, false).audio), 0);
 
     player->getSlot (instrumentSlot).setProcessor (new StubSynth (0, 0.0f, 0.0f), 0);
-    render (*engine, juce::AudioBuffer<float> (1, 4096), {}, 48000, BlockPolicy::fixed (256), 2, false); // past the fade
+    render (*engine, constantSignal (1, 4096, 0.0f), {}, 48000, BlockPolicy::fixed (256), 2, false); // past the fade
     EXPECT_EQ (player->getMasterSync(), 20.0f);
     EXPECT_EQ (firstNonZero (render (*engine, input, {}, 48000, BlockPolicy::fixed (256), 2, false).audio), 960);
 
@@ -266,6 +266,27 @@ TEST_F (PlayerTest, RecognisedNoteLeavesAsMidiInTheSameBlock)
         EXPECT_TRUE (released.midi[0].message.isNoteOff());
         EXPECT_EQ (player->getNoteCount(), 0);
     }
+}
+
+TEST_F (PlayerTest, NoteStruckAgainEndsAndStartsInTheSameBlock)
+{
+    player->setVelocityGain (1.0f);
+    juce::ReferenceCountedObjectPtr<StubRecogniser> recogniser (new StubRecogniser());
+    installRecogniser (recogniser);
+    engine->prepareToPlay (48000, 256);
+
+    auto blockMidi = [&] (int frames, float amplitude) {
+        recogniser->notes = { { 1, 40, amplitude, frames } };
+        return render (*engine, constantSignal (1, 256, 0.1f), {}, 48000, BlockPolicy::fixed (256), 2, false).midi;
+    };
+    EXPECT_EQ (blockMidi (1, 60.0f).size(), 2u); // centre + note-on
+    EXPECT_TRUE (blockMidi (2, 60.0f).empty());  // still sounding
+    const auto again = blockMidi (1, 90.0f);      // reported new while listed
+    ASSERT_EQ (again.size(), 3u);
+    EXPECT_TRUE (again[0].message.isNoteOff());
+    EXPECT_TRUE (again[1].message.isPitchWheel());
+    EXPECT_TRUE (again[2].message.isNoteOn());
+    EXPECT_EQ (again[2].message.getVelocity(), 90);
 }
 
 TEST_F (PlayerTest, RecognisedNotesLeaveMidiInputNotesOfOtherChannelsAlone)
@@ -507,9 +528,9 @@ TEST_F (PlayerTest, AllNotesOffEndsEveryHeldNote)
         const std::vector<TimedMidi> held { { 0, juce::MidiMessage::noteOn (5, 40, (juce::uint8) 100) },
                                             { 0, juce::MidiMessage::noteOn (1, 0, (juce::uint8) 100) },
                                             { 0, juce::MidiMessage::noteOn (16, 127, (juce::uint8) 100) } };
-        render (*engine, juce::AudioBuffer<float> (1, 256), held, 48000, BlockPolicy::fixed (256));
+        render (*engine, constantSignal (1, 256, 0.0f), held, 48000, BlockPolicy::fixed (256));
         engine->allNotesOff();
-        const auto result = render (*engine, juce::AudioBuffer<float> (1, 256), {}, 48000, BlockPolicy::fixed (256), 2, false);
+        const auto result = render (*engine, constantSignal (1, 256, 0.0f), {}, 48000, BlockPolicy::fixed (256), 2, false);
 
         std::vector<std::pair<int, int>> offs;
         for (const auto& e : result.midi)
@@ -518,7 +539,7 @@ TEST_F (PlayerTest, AllNotesOffEndsEveryHeldNote)
         EXPECT_EQ (offs, (std::vector<std::pair<int, int>> { { 5, 40 }, { 1, 0 }, { 16, 127 } }));
 
         // Nothing sounds afterwards: no further note-offs, no note comes back.
-        const auto after = render (*engine, juce::AudioBuffer<float> (1, 2560), {}, 48000, BlockPolicy::fixed (256), 2, false);
+        const auto after = render (*engine, constantSignal (1, 2560, 0.0f), {}, 48000, BlockPolicy::fixed (256), 2, false);
         EXPECT_TRUE (after.midi.empty());
     }
 }
@@ -527,7 +548,7 @@ TEST_F (PlayerTest, MidiLeavesAtTheStartOfItsBlock)
 {
     const std::vector<TimedMidi> in { { 100, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 64) },
                                       { 300, juce::MidiMessage::noteOff (1, 60) } };
-    const auto result = render (*engine, juce::AudioBuffer<float> (1, 512), in, 48000, BlockPolicy::fixed (256));
+    const auto result = render (*engine, constantSignal (1, 512, 0.0f), in, 48000, BlockPolicy::fixed (256));
     ASSERT_EQ (result.midi.size(), 3u);
     EXPECT_EQ (result.midi[0].position, 0);   // pitch-wheel centre
     EXPECT_EQ (result.midi[1].position, 0);   // note-on
