@@ -71,7 +71,7 @@ def main():
     out_dir = args.out or tempfile.mkdtemp(prefix="bass-accuracy-")
     os.makedirs(out_dir, exist_ok=True)
     totals = {"truth": 0, "found": 0, "tp50": 0, "tp100": 0, "octave": 0, "low_truth": 0}
-    latencies, audio_seconds, compute_seconds = [], 0.0, 0.0
+    latencies, latencies100, audio_seconds, compute_seconds = [], [], 0.0, 0.0
     print("%-40s %5s %5s %6s %6s %6s %4s" % ("clip", "truth", "found", "F1@50", "F1@100", "lat50", "oct"))
 
     for name in sorted(os.listdir(args.folder)):
@@ -97,6 +97,7 @@ def main():
         octave = match(truth, found, 0.050, lambda a, b: a != b and (a - b) % 12 == 0)
         clip_latency = [(n[0] - t[0]) * 1000.0 for t, n in m50]
         latencies += clip_latency
+        latencies100 += [(n[0] - t[0]) * 1000.0 for t, n in m100]
 
         totals["truth"] += len(truth)
         totals["found"] += len(found)
@@ -120,6 +121,9 @@ def main():
     if latencies:
         print("onset latency of matched notes: median %.1f ms, 90th percentile %.1f ms, max %.1f ms"
               % (statistics.median(latencies), percentile(latencies, 0.9), max(latencies)))
+    if latencies100:
+        print("onset latency of notes matched within 100 ms: median %.1f ms, 90th percentile %.1f ms, max %.1f ms"
+              % (statistics.median(latencies100), percentile(latencies100, 0.9), max(latencies100)))
     if audio_seconds > 0:
         print("compute: %.3f s per second of audio (whole tool run, block %d)" % (compute_seconds / audio_seconds, args.block))
     return 0
