@@ -345,6 +345,27 @@ TEST (PitchSetScoring, SemitoneNeighboursAreDecidedByUnclaimedEnergy)
     EXPECT_FALSE (beatsSemitoneNeighbours (*a, 62, PitchMask())) << "not an accepted candidate";
 }
 
+TEST (PitchSetScoring, SemitonePairSkipsTheExcessTestThatALargerSetFaces)
+{
+    SpectrumBuilder builder;
+    const float r = 0.5f;
+    builder.tone (slotToF0Bin (50, 48000), { 10, 8, 6, 5, 4, 3, 2.5f, 2, 1.5f, 1.2f, 1 })
+        .tone (slotToF0Bin (51, 48000), { 10 * r, 8 * r, 6 * r, 5 * r, 4 * r, 3 * r, 2.5f * r, 2 * r, 1.5f * r, 1.2f * r, r })
+        .noise (0.2f, 50u);
+    auto a = analyse (builder);
+
+    // Masking the bins of 50's harmonics leaves it nothing in excess of its neighbour's claims;
+    // nothing else the semitone rule reads looks at the mask.
+    for (int m = 1; m <= 11; ++m)
+        a->maskedBin[a->harmonicBin[50][m]] = 1.0f;
+    ASSERT_LT (excessOverSet (*a, notes ({ 51 }), 50), 0.33f);
+    ASSERT_TRUE (beatsSemitoneNeighbours (*a, 50, notes ({ 51 })));
+
+    EXPECT_TRUE (isPitchSupported (*a, 50, notes ({ 51 }), false)) << "{p + 1} alone: the semitone rule decides";
+    EXPECT_FALSE (isPitchSupported (*a, 50, notes ({ 51, 55 }), false)) << "{p + 1, p + 5}: the excess test applies";
+    EXPECT_TRUE (beatsSemitoneNeighbours (*a, 50, notes ({ 51, 55 })));
+}
+
 TEST (PitchSetScoring, ScoringAllocatesNothing)
 {
     auto a = analyse (bassTone (50, 48000));
