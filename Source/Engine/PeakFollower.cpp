@@ -10,7 +10,7 @@ float PeakFollower::process (const float* samples, int count) noexcept
     for (int i = 0; i < count; ++i)
     {
         const double x = std::abs ((double) samples[i]);
-        const double c = x > s ? attack : release;
+        const double c = x > s ? attackCoefficient : releaseCoefficient;
         s = x + (s - x) * c;
     }
     level = s;

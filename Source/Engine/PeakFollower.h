@@ -8,21 +8,22 @@ namespace corvane
     magnitude exceeds the level, level = |x| + (level - |x|) * attack, otherwise
     the same with release. Coefficients near 1 are slow; a coefficient c makes
     the level reach 99 % of a step (or fall to 1 %) after ln(0.01) / ln(c)
-    samples. The decay-coefficient rule gives them from times in ms.
+    samples. computeDecayCoefficients (follower, rate, attackMs, releaseMs)
+    sets them from times in ms.
 
     Threads: set up on whichever thread prepares the owner; process on the audio
     thread.
 */
 struct PeakFollower
 {
-    double attack = 0.0;   ///< coefficient while rising, 0..1
-    double release = 0.0;  ///< coefficient while falling, 0..1
+    double attackCoefficient = 0.0;   ///< while rising, 0..1
+    double releaseCoefficient = 0.0;  ///< while falling, 0..1
     double level = 0.0;
 
-    void setCoefficients (double attackCoefficient, double releaseCoefficient) noexcept
+    void setCoefficients (double attack, double release) noexcept
     {
-        attack = attackCoefficient;
-        release = releaseCoefficient;
+        attackCoefficient = attack;
+        releaseCoefficient = release;
     }
 
     void reset() noexcept { level = 0.0; }

@@ -8,7 +8,6 @@
 #include "Engine/VorlanEngine.h"
 
 #include <cmath>
-#include <iostream>
 
 namespace corvane
 {
@@ -20,30 +19,6 @@ constexpr float meterDecay = 0.98f;
 
 float decayedPeak (float peak, float previous) noexcept { return std::max (peak, previous * meterDecay); }
 } // namespace
-
-//==============================================================================
-VSTHostProcessor::Ptr VorlanPlayer::Slot::setProcessor (VSTHostProcessor::Ptr processor, int bendRange)
-{
-    auto installed = PluginManager::setProcessor (std::move (processor), bendRange);
-    View view;
-    view.processor = PluginManager::getProcessor();
-    view.midiProcessor = dynamic_cast<MidiProcessor*> (view.processor.get());
-    view.synth = dynamic_cast<Synth*> (view.processor.get());
-    audioView.publish (std::move (view));
-    return installed;
-}
-
-void VorlanPlayer::Slot::clear()
-{
-    PluginManager::clear();
-    audioView.publish ({});
-}
-
-void VorlanPlayer::Slot::releaseRetired()
-{
-    PluginManager::releaseRetired();
-    audioView.releaseRetired();
-}
 
 //==============================================================================
 VorlanPlayer::VorlanPlayer (VorlanEngine& engineToJoin)
@@ -111,7 +86,7 @@ void VorlanPlayer::releaseResources()
 {
     for (int i = 0; i < numProcessedSlots; ++i)
     {
-        const auto view = slots[(size_t) i].audioView.read();
+        const auto view = slots[(size_t) i].readView();
         if (view && view->processor != nullptr)
             view->processor->releaseResources();
     }
@@ -161,36 +136,36 @@ int VorlanPlayer::processLane (const juce::AudioBuffer<float>& input,
     const int n = input.getNumSamples();
 
     // This block's hold on everything the message thread may replace.
-    if (const auto tuningAccess = tuningHandover.read())
+    if (const auto tuningAccess = recognition.readTuning())
         audioTuning = *tuningAccess;
-    const auto recogniserAccess = recogniserHandover.read();
+    const auto recogniserAccess = recognition.readRecogniser();
     const auto legatoAccess = legatoHandover.read();
-    const auto recorderAccess = recorderHandover.read();
+    const auto recorderAccess = recording.read();
     const auto captureAccess = captureHandover.read();
     auto* recogniser = recogniserAccess ? recogniserAccess->get() : nullptr;
     auto* legato = legatoAccess ? legatoAccess->get() : nullptr;
     auto* recorder = recorderAccess ? recorderAccess->get() : nullptr;
     auto* capture = captureAccess ? captureAccess->get() : nullptr;
 
-    // 1. Input after the input gain, and its meter.
+    // Input after the input gain, and its meter.
     inputCopy.setSize (input.getNumChannels(), n, false, false, true);
     for (int ch = 0; ch < input.getNumChannels(); ++ch)
         inputCopy.copyFrom (ch, 0, input, ch, 0, n);
     inputCopy.applyGain (inputGain.load (std::memory_order_relaxed));
     inputPeak.store (decayedPeak (peakOf (inputCopy), inputPeak.load (std::memory_order_relaxed)), std::memory_order_relaxed);
 
-    // 2. Held-frame header.
+    // Held-frame header.
     heldFrame.clearMidi();
     heldFrame.frameDuration = sampleRate > 0 ? (float) n / (float) sampleRate * 1000.0f : 0.0f;
     heldFrame.legato = legato != nullptr;
-    heldFrame.bendRange = pitchBendMode.load (std::memory_order_relaxed) != 0 ? pitchBendRange.load (std::memory_order_relaxed) : 0;
+    heldFrame.bendRange = recognition.getPitchBendMode() != 0 ? recognition.getPitchBendRange() : 0;
     heldFrame.aftertouch = afterTouch.load (std::memory_order_relaxed);
     heldFrame.inputLevel = (inputCopy.getNumChannels() > 0 && n > 0)
                                ? inputLevelFollower.process (inputCopy.getReadPointer (0), n)
                                : 0.0f;
     inputLevel.store (heldFrame.inputLevel, std::memory_order_relaxed);
 
-    // 3. Incoming MIDI.
+    // Incoming MIDI.
     for (const auto event : midiIn)
         heldFrame.addMidiMessage (event.getMessage());
 
@@ -198,50 +173,50 @@ int VorlanPlayer::processLane (const juce::AudioBuffer<float>& input,
     if (endAllNotes)
         heldFrame.clearNotes();
 
-    // 4. The bass range is announced afresh by the MIDI machines of every block.
+    // The bass range is announced afresh by the MIDI machines of every block.
     {
         const juce::SpinLock::ScopedLockType guard (lock);
         recognitionFrame.bassLow = 20;
         recognitionFrame.bassHigh = 127;
     }
 
-    // 5. Recognition.
+    // Recognition.
     if (recogniser != nullptr && inputCopy.getNumChannels() > 0 && n < recognitionBlockLimit)
         runRecognition (*recogniser, n);
 
-    // 6. Aging: notes added in this block become 1 (new).
+    // Aging: notes added in this block become 1 (new).
     heldFrame.ageNotes();
 
-    // 7. MIDI chain.
+    // MIDI chain.
     runMidiChain (legato, endAllNotes, sampleRate);
 
-    // 8. The interface's copy, skipped when the interface is reading it.
+    // The interface's copy, skipped when the interface is reading it.
     if (tryLockInterfaceFrame())
     {
         interfaceFrame = chainFrame;
         unlockInterfaceFrame();
     }
 
-    // 9. Capture input: an impulse every 4096 samples in place of the input.
+    // Capture input: an impulse every 4096 samples in place of the input.
     if (capture != nullptr)
         capture->replaceInput (inputCopy);
 
-    // 10. Audio.
+    // Audio.
     if (output.getNumChannels() == 2 && n < recognitionBlockLimit && sampleRate >= 1 && sampleRate <= 192999)
         renderAudio (output, n, sampleRate, recorder);
 
-    // 11. Outgoing MIDI for the interface.
+    // Outgoing MIDI for the interface.
     InlineMidiMessage outgoing;
     for (const auto event : chainFrame.midi)
         if (outgoing.assign (event.data, event.numBytes, (double) event.samplePosition))
             outgoingMidi.pushDroppingOldest (outgoing);
 
-    // 12. MIDI for the device.
+    // MIDI for the device.
     if (midiOut != nullptr)
         chainFrame.writeMidi (previousOutputKeys, *midiOut);
     chainFrame.listNotes (previousOutputKeys);
 
-    // 13. Capture output: record the response, then mute.
+    // Capture output: record the response, then mute.
     if (capture != nullptr)
         capture->captureOutput (output);
 
@@ -313,7 +288,7 @@ void VorlanPlayer::runMidiChain (LegatoMidiProcessor* legato, bool endAllNotes, 
     std::uint8_t bassLow = 20, bassHigh = 127;
     for (int i = midiMachine1Slot; i <= midiMachine4Slot; ++i)
     {
-        const auto view = slots[(size_t) i].audioView.read();
+        const auto view = slots[(size_t) i].readView();
         if (! view || view->midiProcessor == nullptr)
             continue;
         view->processor->processBlock (emptyAudio, emptyAudio, sampleRate, chainFrame);
@@ -333,10 +308,10 @@ void VorlanPlayer::runMidiChain (LegatoMidiProcessor* legato, bool endAllNotes, 
 
 void VorlanPlayer::renderAudio (juce::AudioBuffer<float>& output, int n, int sampleRate, Recorder* recorder)
 {
-    const auto instrumentView = slots[instrumentSlot].audioView.read();
+    const auto instrumentView = slots[instrumentSlot].readView();
     const bool hasInstrument = instrumentView && instrumentView->processor != nullptr;
 
-    // 10.1 What the instrument hears.
+    // What the instrument hears.
     int inputMode = Synth::noAudioInput;
     if (hasInstrument && instrumentView->synth != nullptr)
     {
@@ -345,15 +320,15 @@ void VorlanPlayer::renderAudio (juce::AudioBuffer<float>& output, int n, int sam
             inputMode = mode;
     }
 
-    // 10.2
+    // Both paths take the output's shape.
     instrumentBuffer.setSize (output.getNumChannels(), n, false, false, true);
     ampBuffer.setSize (output.getNumChannels(), n, false, false, true);
 
-    // 10.3 Amp path.
+    // Amp path.
     bool ampSlotsFilled = false;
     for (int i : { stompEffectSlot, ampSlot, ampEffectSlot })
     {
-        const auto view = slots[(size_t) i].audioView.read();
+        const auto view = slots[(size_t) i].readView();
         ampSlotsFilled = ampSlotsFilled || (view && view->processor != nullptr);
     }
 
@@ -392,7 +367,7 @@ void VorlanPlayer::renderAudio (juce::AudioBuffer<float>& output, int n, int sam
     }
     ampPeak.store (decayedPeak (peakOf (ampBuffer), ampPeak.load (std::memory_order_relaxed)), std::memory_order_relaxed);
 
-    // 10.4 Instrument path.
+    // Instrument path.
     if (hasInstrument)
     {
         silentInput.setSize (1, n, false, false, true);
@@ -413,14 +388,14 @@ void VorlanPlayer::renderAudio (juce::AudioBuffer<float>& output, int n, int sam
     instrumentPeak.store (decayedPeak (peakOf (instrumentBuffer), instrumentPeak.load (std::memory_order_relaxed)),
                           std::memory_order_relaxed);
 
-    // 10.5 Mix; in input mode 2 the instrument already carries the amp path.
+    // Mix; in input mode 2 the instrument already carries the amp path.
     if (inputMode != Synth::ampPath)
     {
         masterMix.mix (output, instrumentBuffer, ampBuffer);
         copyInto (instrumentBuffer, output);
     }
 
-    // 10.6 - 10.7 Master effect, reverb cabinet, reverb.
+    // Master effect, reverb cabinet, reverb.
     if (processSlot (masterEffectSlot, instrumentBuffer, output, sampleRate, &recognitionFrame))
         copyInto (instrumentBuffer, output);
     if (processSlot (reverbCabinetSlot, instrumentBuffer, output, sampleRate, nullptr))
@@ -428,33 +403,16 @@ void VorlanPlayer::renderAudio (juce::AudioBuffer<float>& output, int n, int sam
     if (! processSlot (reverbSlot, instrumentBuffer, output, sampleRate, nullptr))
         copyInto (output, instrumentBuffer);
 
-    // 10.8 The tool sees the final signal; what it writes is not used.
+    // The tool sees the final signal; what it writes is not used.
     processSlot (toolSlot, output, instrumentBuffer, sampleRate, &chainFrame);
 
-    // 10.9 Master gain and meter.
+    // Master gain and meter.
     masterGain.apply (output);
     masterPeak.store (decayedPeak (peakOf (output), masterPeak.load (std::memory_order_relaxed)), std::memory_order_relaxed);
 
-    // 10.10 - 10.11 Recorder.
+    // Recorder.
     if (recorder != nullptr)
-    {
-        const int start = samplesPlayed;
-        const int end = (int) ((std::uint32_t) samplesPlayed + (std::uint32_t) n);
-        if (recorder->recordsInput())
-        {
-            if (inputCopy.getNumChannels() == 0)
-            {
-                silentInput.setSize (1, n, false, false, true);
-                silentInput.clear();
-            }
-            const float* channel = inputCopy.getNumChannels() > 0 ? inputCopy.getReadPointer (0) : silentInput.getReadPointer (0);
-            recorder->writeAudio (&channel, 1, n, false, false, start, end, chainFrame, 0);
-        }
-        else
-        {
-            recorder->writeAudio (output.getArrayOfReadPointers(), 2, n, false, false, start, end, chainFrame, 0);
-        }
-    }
+        PlayerRecording::feed (*recorder, inputCopy, silentInput, output, n, samplesPlayed, chainFrame);
     // A running count that wraps (after about 12 hours at 48 kHz) instead of overflowing.
     samplesPlayed = (int) ((std::uint32_t) samplesPlayed + (std::uint32_t) n);
 }
@@ -476,70 +434,15 @@ int VorlanPlayer::tryCopyNoteList (VorlanFrame& out)
 }
 
 //==============================================================================
-void VorlanPlayer::setNoiseGate (float gate)
-{
-    noiseGate.store (gate, std::memory_order_relaxed);
-    if (auto recogniser = recogniserHandover.latest())
-        recogniser->setSensitivity (gate);
-}
+int VorlanPlayer::currentSampleRate() const { return owner != nullptr ? owner->getSampleRate() : 0; }
 
-void VorlanPlayer::setPolyphony (int voices)
-{
-    const std::lock_guard<std::recursive_mutex> guard (settingsLock);
-    polyphony.store (voices == 0 ? 1 : voices, std::memory_order_relaxed);
-    setRecognitionMode (getRecognitionMode());
-}
-
-bool VorlanPlayer::setTuning (const Tuning& newTuning)
-{
-    if (! newTuning.fitsNoteMask())
-        return false;
-    const std::lock_guard<std::recursive_mutex> guard (settingsLock);
-    tuning = newTuning;
-    tuningHandover.publish (tuning);
-    setRecognitionMode (getRecognitionMode());
-    return true;
-}
-
-Tuning VorlanPlayer::getTuning() const
-{
-    const std::lock_guard<std::recursive_mutex> guard (settingsLock);
-    return tuning;
-}
-
-void VorlanPlayer::setRecogniserFactory (RecogniserFactory factory)
-{
-    const std::lock_guard<std::recursive_mutex> guard (settingsLock);
-    recogniserFactory = std::move (factory);
-}
-
-void VorlanPlayer::setRecorderFactory (RecorderFactory factory) { recorderFactory = std::move (factory); }
-
-void VorlanPlayer::setRecognitionMode (int mode)
-{
-    const std::lock_guard<std::recursive_mutex> guard (settingsLock);
-    recognitionMode.store (mode, std::memory_order_relaxed);
-    recogniserHandover.publish (nullptr);
-
-    if (mode == ProductKinds::bass)
-    {
-        tuning = Tuning (ProductKinds::bass);
-        tuningHandover.publish (tuning);
-        polyphony.store (1, std::memory_order_relaxed);
-    }
-
-    if ((mode != ProductKinds::guitar && mode != ProductKinds::bass) || ! recogniserFactory)
-        return;
-
-    const int rate = owner != nullptr ? owner->getSampleRate() : 0;
-    auto recogniser = recogniserFactory (mode, getPolyphony(), tuning, rate);
-    if (recogniser == nullptr)
-        return;
-
-    recogniser->setPitchBendOptions (getPitchBendMode(), getPitchBendRange());
-    recogniser->setSensitivity (getNoiseGate());
-    recogniserHandover.publish (std::move (recogniser));
-}
+void VorlanPlayer::setNoiseGate (float gate) { recognition.setNoiseGate (gate); }
+void VorlanPlayer::setPolyphony (int voices) { recognition.setPolyphony (voices, currentSampleRate()); }
+bool VorlanPlayer::setTuning (const Tuning& newTuning) { return recognition.setTuning (newTuning, currentSampleRate()); }
+Tuning VorlanPlayer::getTuning() const { return recognition.getTuning(); }
+void VorlanPlayer::setRecognitionMode (int mode) { recognition.setMode (mode, currentSampleRate()); }
+void VorlanPlayer::setRecogniserFactory (RecogniserFactory factory) { recognition.setFactory (std::move (factory)); }
+void VorlanPlayer::setRecorderFactory (RecorderFactory factory) { recording.setFactory (std::move (factory)); }
 
 bool VorlanPlayer::setMasterSync (float ms) noexcept
 {
@@ -565,10 +468,7 @@ int VorlanPlayer::getLegatoHoldMs() const
 
 void VorlanPlayer::setPitchBends (int mode, int rangeSemitones)
 {
-    pitchBendMode.store (mode, std::memory_order_relaxed);
-    pitchBendRange.store (rangeSemitones, std::memory_order_relaxed);
-    if (auto recogniser = recogniserHandover.latest())
-        recogniser->setPitchBendOptions (mode, rangeSemitones);
+    recognition.setPitchBends (mode, rangeSemitones);
     if (auto instrument = slots[instrumentSlot].getProcessor())
         instrument->setPitchBendRange (rangeSemitones);
 }
@@ -644,75 +544,36 @@ bool VorlanPlayer::copyCaptureSpectrum (float* out, int bins)
 
 float VorlanPlayer::getRecognitionLevel() const
 {
-    const auto recogniser = recogniserHandover.latest();
+    const auto recogniser = recognition.getRecogniser();
     return recogniser != nullptr ? recogniser->getConfidence() : 0.0f;
 }
 
 //==============================================================================
 void VorlanPlayer::flushRecorder()
 {
-    finishedRecorder = nullptr;
-    if (auto recorder = recorderHandover.latest())
-        recorder->update();
+    recording.tick();
 
     // What the audio thread gave up since the last dispatch is deleted here.
-    recorderHandover.releaseRetired();
-    recogniserHandover.releaseRetired();
+    recognition.releaseRetired();
     legatoHandover.releaseRetired();
     captureHandover.releaseRetired();
-    tuningHandover.releaseRetired();
     for (auto& slot : slots)
         slot.releaseRetired();
 }
 
-bool VorlanPlayer::startRecording (bool suppress)
-{
-    if (suppress || recorderHandover.latest() != nullptr || ! recorderFactory)
-        return false;
-    auto recorder = recorderFactory();
-    if (recorder == nullptr)
-        return false;
-    recorderHandover.publish (std::move (recorder));
-    return true;
-}
+bool VorlanPlayer::startRecording (bool suppress) { return recording.start (suppress); }
 
 Track::Ptr VorlanPlayer::stopRecording()
 {
-    auto recorder = recorderHandover.latest();
-    if (recorder == nullptr)
-        return nullptr;
-
-    finishedRecorder = recorder;
-    recorderHandover.publish (nullptr);
-
-    auto track = recorder->finish();
-    if (track == nullptr)
-        return nullptr;
-
-    if (track->frameBlock != nullptr)
-    {
-        const double frameBytes = (double) track->frameBlock->getSize();
-        const double audioBytes = track->audioBlock != nullptr ? (double) track->audioBlock->getSize() : 0.0;
-        std::cout << "Recorded: " << (frameBytes + audioBytes) / 1000000.0 << " mb, frames:" << track->frameCount
-                  << ", Kb/frame: " << frameBytes / 1000.0 / track->frameCount << std::endl;
-    }
-
-    if (owner != nullptr)
+    auto track = recording.stop();
+    if (track != nullptr && owner != nullptr)
         owner->postMessage (VorlanEngineObserver::PostedMessage (track.get()));
     return track;
 }
 
-bool VorlanPlayer::isRecording() const { return recorderHandover.latest() != nullptr; }
+bool VorlanPlayer::isRecording() const { return recording.isRecording(); }
 
-juce::int64 VorlanPlayer::getRecordingPosition() const
-{
-    const auto recorder = recorderHandover.latest();
-    return recorder != nullptr ? recorder->getSamplesWritten() : 0;
-}
+juce::int64 VorlanPlayer::getRecordingPosition() const { return recording.getSamplesWritten(); }
 
-void VorlanPlayer::receiveImage (const juce::Image& image, int position)
-{
-    if (auto recorder = recorderHandover.latest())
-        recorder->receiveImage (image, position);
-}
+void VorlanPlayer::receiveImage (const juce::Image& image, int position) { recording.forwardImage (image, position); }
 } // namespace corvane

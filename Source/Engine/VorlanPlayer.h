@@ -6,9 +6,11 @@
 #include "Engine/MidiTransformer.h"
 #include "Engine/ModuleSlot.h"
 #include "Engine/PeakFollower.h"
-#include "Engine/PluginManager.h"
+#include "Engine/PlayerRecording.h"
+#include "Engine/PlayerSlot.h"
 #include "Engine/QueueCapacities.h"
 #include "Engine/RealtimeHandover.h"
+#include "Engine/RecogniserSelection.h"
 #include "Engine/SmoothedGain.h"
 #include "Engine/TrackTraverser.h"
 #include "Engine/VorlanActor.h"
@@ -22,15 +24,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace corvane
 {
 class VorlanEngine;
 class VelocityMidiProcessor;
 class LegatoMidiProcessor;
-class MidiProcessor;
-class Synth;
 
 /** The one processing lane: everything between the engine's block call and
     the audio and MIDI outputs.
@@ -66,10 +65,10 @@ public:
     /** Builds a recogniser for a recognition mode, the player's polyphony and
         tuning, and a sample rate in Hz; null for none. Message thread or the
         device-start thread. */
-    using RecogniserFactory = std::function<RecognitionProcessor::Ptr (int mode, int polyphony, const Tuning& tuning, int sampleRate)>;
+    using RecogniserFactory = RecogniserSelection::Factory;
 
     /** Makes the recorder that startRecording installs; null for none. */
-    using RecorderFactory = std::function<Recorder::Ptr()>;
+    using RecorderFactory = PlayerRecording::Factory;
 
     /** The largest block that recognition and the audio path run on. */
     static constexpr int maxBlockSize = 2047;
@@ -106,11 +105,11 @@ public:
 
     /** Also hands the value to the recogniser as its sensitivity. */
     void setNoiseGate (float gate);
-    float getNoiseGate() const noexcept { return noiseGate.load (std::memory_order_relaxed); }
+    float getNoiseGate() const noexcept { return recognition.getNoiseGate(); }
 
     /** 0 is taken as 1; rebuilds the recogniser. */
     void setPolyphony (int voices);
-    int getPolyphony() const noexcept { return polyphony.load (std::memory_order_relaxed); }
+    int getPolyphony() const noexcept { return recognition.getPolyphony(); }
 
     /** Rebuilds the recogniser. A tuning that cannot be stored in a patch
         (open notes outside 28..91 or repeated) is refused: false, the old one
@@ -124,7 +123,7 @@ public:
         options at once. Message thread, or the device-start thread through
         prepareToPlay. */
     void setRecognitionMode (int mode);
-    int getRecognitionMode() const noexcept { return recognitionMode.load (std::memory_order_relaxed); }
+    int getRecognitionMode() const noexcept { return recognition.getMode(); }
 
     void setRecogniserFactory (RecogniserFactory factory);
     void setRecorderFactory (RecorderFactory factory);
@@ -151,8 +150,8 @@ public:
     /** Stores both, hands them to the recogniser and the range to the
         instrument in slot 5. */
     void setPitchBends (int mode, int rangeSemitones);
-    int getPitchBendMode() const noexcept { return pitchBendMode.load (std::memory_order_relaxed); }
-    int getPitchBendRange() const noexcept { return pitchBendRange.load (std::memory_order_relaxed); }
+    int getPitchBendMode() const noexcept { return recognition.getPitchBendMode(); }
+    int getPitchBendRange() const noexcept { return recognition.getPitchBendRange(); }
 
     void setVelocityGain (float gain);
     void setVelocityTone (float tone);
@@ -220,28 +219,8 @@ public:
     void receiveImage (const juce::Image& image, int position) override;
 
 private:
-    /** A module slot that also hands its module to the audio thread, so the
-        chain can ask what kind of module sits there and read a MIDI machine's
-        output frame without taking the slot's writer lock. */
-    class Slot : public PluginManager
-    {
-    public:
-        struct View
-        {
-            VSTHostProcessor::Ptr processor;
-            MidiProcessor* midiProcessor = nullptr;
-            Synth* synth = nullptr;
-        };
-
-        VSTHostProcessor::Ptr setProcessor (VSTHostProcessor::Ptr processor, int bendRange) override;
-        void clear() override;
-        void releaseRetired();
-
-        RealtimeHandover<View> audioView;
-    };
-
     void shutDown();
-    void rebuildRecogniserLocked (int mode);
+    int currentSampleRate() const;
     void runRecognition (RecognitionProcessor& recogniser, int n);
     void runMidiChain (LegatoMidiProcessor* legato, bool endAllNotes, int sampleRate);
     void renderAudio (juce::AudioBuffer<float>& output, int n, int sampleRate, Recorder* recorder);
@@ -254,17 +233,11 @@ private:
     VorlanEngine* owner;
 
     // Settings.
-    std::atomic<int> recognitionMode { 0 };
-    std::atomic<int> polyphony { 1 };
-    Tuning tuning { ProductKinds::guitar };  // guarded by settingsLock
-    std::atomic<float> noiseGate { 0.1f };
     std::atomic<float> inputGain { 1.0f };
     std::atomic<float> inputPeak { 0.0f };
     std::atomic<float> inputLevel { 0.0f };
     std::atomic<float> masterSyncMs { 20.0f };
     std::atomic<bool> afterTouch { false };
-    std::atomic<int> pitchBendMode { 0 };
-    std::atomic<int> pitchBendRange { 0 };
     SmoothedGain instrumentGain { 0.5f, 0.0f };
     SmoothedGain ampGain { 0.5f, 0.0f };
     SmoothedGain masterGain { 1.0f, 0.0f };
@@ -274,11 +247,8 @@ private:
     std::atomic<float> ampPeak { 0.0f };
     PeakFollower inputLevelFollower;
 
-    // Serialises the writers of the tuning, polyphony and recogniser (the
-    // message thread and the device-start thread); the audio thread never takes it.
-    mutable std::recursive_mutex settingsLock;
-    RecogniserFactory recogniserFactory;
-    RecorderFactory recorderFactory;
+    // Recognition mode, polyphony, tuning, noise gate, bends and the recogniser.
+    RecogniserSelection recognition;
 
     // Processing.
     juce::AudioBuffer<float> inputCopy;
@@ -292,7 +262,6 @@ private:
 
     juce::ReferenceCountedObjectPtr<VelocityMidiProcessor> velocityStage;
     Tuning audioTuning { ProductKinds::guitar };  // the audio thread's copy, read by the velocity stage
-    RealtimeHandover<Tuning> tuningHandover { Tuning (ProductKinds::guitar) };
     RealtimeHandover<juce::ReferenceCountedObjectPtr<LegatoMidiProcessor>> legatoHandover;
     std::atomic<bool> allNotesOffRequested { false };
 
@@ -305,11 +274,9 @@ private:
     RealtimeHandover<std::shared_ptr<FrequencyCapture>> captureHandover;
     int samplesPlayed = 0;
     int lastSampleRate = 0;
-    RealtimeHandover<RecognitionProcessor::Ptr> recogniserHandover;
-    RealtimeHandover<Recorder::Ptr> recorderHandover;
-    Recorder::Ptr finishedRecorder;
+    PlayerRecording recording;
 
-    std::array<Slot, numModuleSlots> slots;
+    std::array<PlayerSlot, numModuleSlots> slots;
 
     JUCE_DECLARE_NON_COPYABLE (VorlanPlayer)
 };

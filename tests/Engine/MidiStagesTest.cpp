@@ -366,3 +366,69 @@ TEST (MidiStages, RunWithoutAllocatingOnceWarm)
     EXPECT_EQ (counter.allocations(), 0u);
 }
 } // namespace corvane
+
+namespace corvane
+{
+namespace
+{
+/** Plays every note an octave up and counts the raw messages it saw. */
+class OctaveMachine : public MidiProcessor
+{
+public:
+    juce::String getName() override { return "Octave"; }
+
+    void noteOnOff (int channel, int pitch, int velocity) override
+    {
+        if (velocity == 0)
+            output.removeNote (channel, pitch + 12, nullptr);
+        else if (output.addNote (channel, pitch + 12, (float) velocity, false))
+            output.notes.back().frames = 1;
+    }
+
+    void rawMidi (juce::MidiMessage) override { ++rawMessages; }
+
+    int rawMessages = 0;
+};
+} // namespace
+
+TEST (MidiProcessorBase, WalksTheFrameThroughTheCallbacksIntoItsOutputAndLeavesTheAudio)
+{
+    OctaveMachine machine;
+    VorlanFrame frame;
+    frame.frameDuration = 5.8f;
+    juce::AudioBuffer<float> in (2, 16), out (2, 16);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (in.getWritePointer (c), 0.5f * (float) (c + 1), 16);
+
+    ASSERT_TRUE (frame.addNote (3, 40, 90.0f, false));
+    frame.addMidiMessage (juce::MidiMessage::controllerEvent (3, 64, 127));
+    ASSERT_TRUE (machine.processBlock (in, out, 48000, frame));
+    EXPECT_EQ (out.getSample (0, 5), 0.5f); // a MIDI machine passes the audio as it came
+    EXPECT_EQ (out.getSample (1, 5), 1.0f);
+    ASSERT_NE (machine.getOutput().findNote (3, 52), nullptr);
+    EXPECT_EQ (machine.getOutput().findNote (3, 40), nullptr);
+    EXPECT_EQ (machine.rawMessages, 1);
+    EXPECT_EQ (midiText (machine.getOutput().midi), (Lines { "cc 3 64 127" }));
+    EXPECT_EQ (machine.getOutput().frameDuration, 5.8f);
+
+    // Held: no new note-on; released: the callback hears the note-off.
+    frame.clearMidi();
+    frame.ageNotes();
+    machine.processBlock (in, out, 48000, frame);
+    EXPECT_EQ (machine.getOutput().notes.size(), 1u);
+    EXPECT_TRUE (machine.getOutput().midi.isEmpty());
+
+    frame.removeNote (3, 40, nullptr);
+    machine.processBlock (in, out, 48000, frame);
+    EXPECT_TRUE (machine.getOutput().notes.empty());
+
+    // Struck again in one frame: reported released and new at once.
+    frame.addNote (3, 40, 90.0f, false);
+    machine.processBlock (in, out, 48000, frame);
+    frame.removeNote (3, 40, nullptr);
+    frame.addNote (3, 40, 100.0f, false);
+    machine.processBlock (in, out, 48000, frame);
+    ASSERT_NE (machine.getOutput().findNote (3, 52), nullptr);
+    EXPECT_FLOAT_EQ (machine.getOutput().findNote (3, 52)->currentAmplitude(), 100.0f);
+}
+} // namespace corvane

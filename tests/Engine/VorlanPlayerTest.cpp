@@ -549,10 +549,10 @@ TEST_F (PlayerTest, MidiLeavesAtTheStartOfItsBlock)
     const std::vector<TimedMidi> in { { 100, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 64) },
                                       { 300, juce::MidiMessage::noteOff (1, 60) } };
     const auto result = render (*engine, constantSignal (1, 512, 0.0f), in, 48000, BlockPolicy::fixed (256));
-    ASSERT_EQ (result.midi.size(), 3u);
-    EXPECT_EQ (result.midi[0].position, 0);   // pitch-wheel centre
-    EXPECT_EQ (result.midi[1].position, 0);   // note-on
-    EXPECT_EQ (result.midi[2].position, 256); // note-off
-    EXPECT_TRUE (result.midi[2].message.isNoteOff());
+    const std::vector<TimedMidi> expected { { 0, juce::MidiMessage::pitchWheel (1, 8192) },
+                                            { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 32) }, // velocity stage halves
+                                            { 256, juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0) } };
+    EXPECT_TRUE (sameMidi (result.midi, expected));
 }
+
 } // namespace corvane
