@@ -11,7 +11,7 @@
 #include "Engine/VorlanEngine.h"
 #include "Engine/VorlanFrame.h"
 #include "Engine/VorlanPlayer.h"
-#include "Recognition/RecogniserSelection.h"
+#include "Recognition/StandardRecognisers.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -108,7 +108,7 @@ int main (int argc, char** argv)
 
     juce::ReferenceCountedObjectPtr<corvane::VorlanEngine> engine (new corvane::VorlanEngine (juce::File(), {}));
     auto& player = *engine->getPlayer (0);
-    corvane::RecogniserSelection::install (player);
+    corvane::StandardRecognisers::install (player);
     player.setNoiseGate (gate);
     player.setRecognitionMode (20);
     engine->prepareToPlay (rate, blockSize);

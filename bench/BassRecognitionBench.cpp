@@ -7,7 +7,7 @@
 #include "Engine/VorlanFrame.h"
 #include "Engine/VorlanPlayer.h"
 #include "Recognition/BassRecognitionProcessor7.h"
-#include "Recognition/RecogniserSelection.h"
+#include "Recognition/StandardRecognisers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +61,7 @@ void playerBlockWithBassRecognition (benchmark::State& state)
     const auto input = bassLine (8);
     VorlanEngine::Ptr engine (new VorlanEngine (juce::File(), {}));
     auto& player = *engine->getPlayer (0);
-    RecogniserSelection::install (player);
+    StandardRecognisers::install (player);
     player.setNoiseGate (0.4f);
     player.setRecognitionMode (ProductKinds::bass);
     engine->prepareToPlay (rate, block);

@@ -4,7 +4,7 @@
 #include "Engine/RenderHarness.h"
 #include "Engine/VorlanEngine.h"
 #include "Engine/VorlanPlayer.h"
-#include "Recognition/RecogniserSelection.h"
+#include "Recognition/StandardRecognisers.h"
 #include "Support/PluckedString.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -43,7 +43,7 @@ inline VorlanEngine::Ptr makeBassEngine()
 {
     VorlanEngine::Ptr engine (new VorlanEngine (juce::File(), {}));
     auto& player = *engine->getPlayer (0);
-    RecogniserSelection::install (player);
+    StandardRecognisers::install (player);
     player.setNoiseGate (bassNoiseGate);
     player.setRecognitionMode (20);
     return engine;

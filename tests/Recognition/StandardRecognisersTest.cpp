@@ -1,7 +1,7 @@
 #include "Engine/VorlanEngine.h"
 #include "Engine/VorlanPlayer.h"
 #include "Recognition/BassRecognitionProcessor7.h"
-#include "Recognition/RecogniserSelection.h"
+#include "Recognition/StandardRecognisers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 namespace corvane::test
 {
-TEST (RecogniserSelection, Mode20BuildsTheBassRecogniserAndNoOtherModeBuildsOne)
+TEST (StandardRecognisers, Mode20BuildsTheBassRecogniserAndNoOtherModeBuildsOne)
 {
     const Tuning bass (ProductKinds::bass);
-    auto made = RecogniserSelection::makeRecogniser (ProductKinds::bass, 1, bass, 48000);
+    auto made = StandardRecognisers::makeRecogniser (ProductKinds::bass, 1, bass, 48000);
     auto* recogniser = dynamic_cast<BassRecognitionProcessor7*> (made.get());
     ASSERT_NE (recogniser, nullptr);
     EXPECT_EQ (recogniser->getSampleRate(), 48000);
@@ -21,16 +21,16 @@ TEST (RecogniserSelection, Mode20BuildsTheBassRecogniserAndNoOtherModeBuildsOne)
     EXPECT_FLOAT_EQ (recogniser->getInputGain(), 0.33f);
 
     for (int mode : { 0, 10, 30, -1 })
-        EXPECT_EQ (RecogniserSelection::makeRecogniser (mode, 1, bass, 48000), nullptr) << mode;
+        EXPECT_EQ (StandardRecognisers::makeRecogniser (mode, 1, bass, 48000), nullptr) << mode;
 }
 
-TEST (RecogniserSelection, PlayerInMode20HandsTheNewBassRecogniserItsStoredGateAndBends)
+TEST (StandardRecognisers, PlayerInMode20HandsTheNewBassRecogniserItsStoredGateAndBends)
 {
     VorlanEngine::Ptr engine (new VorlanEngine (juce::File(), {}));
     auto& player = *engine->getPlayer (0);
     std::vector<RecognitionProcessor::Ptr> made;
     player.setRecogniserFactory ([&made] (int mode, int polyphony, const Tuning& tuning, int rate) {
-        auto r = RecogniserSelection::makeRecogniser (mode, polyphony, tuning, rate);
+        auto r = StandardRecognisers::makeRecogniser (mode, polyphony, tuning, rate);
         made.push_back (r);
         return r;
     });
@@ -82,11 +82,11 @@ TEST (RecogniserSelection, PlayerInMode20HandsTheNewBassRecogniserItsStoredGateA
     EXPECT_EQ (player.getRecognitionLevel(), 0.0f);
 }
 
-TEST (RecogniserSelection, InstallMakesThePlayerRecogniseTheBass)
+TEST (StandardRecognisers, InstallMakesThePlayerRecogniseTheBass)
 {
     VorlanEngine::Ptr engine (new VorlanEngine (juce::File(), {}));
     auto& player = *engine->getPlayer (0);
-    RecogniserSelection::install (player);
+    StandardRecognisers::install (player);
     player.setRecognitionMode (ProductKinds::bass);
     engine->prepareToPlay (48000, 256);
 

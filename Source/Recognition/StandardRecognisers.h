@@ -7,7 +7,8 @@ namespace corvane
 {
 class VorlanPlayer;
 
-/** Which recogniser a player lane runs for a recognition mode.
+/** The recognisers this build makes for a player lane's recognition modes:
+    the factory that the player's recogniser selection calls.
 
     Mode 20 (the bass edition) builds the bass recogniser for the player's
     tuning (which the player has set to the four bass strings) and the engine's
@@ -18,7 +19,7 @@ class VorlanPlayer;
     Message thread, or the thread that starts the device (the player rebuilds
     its recogniser when the rate changes): building allocates the front ends.
 */
-class RecogniserSelection
+class StandardRecognisers
 {
 public:
     static RecognitionProcessor::Ptr makeRecogniser (int mode, int polyphony, const Tuning& tuning, int sampleRate);
