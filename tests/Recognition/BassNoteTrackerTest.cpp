@@ -1,0 +1,276 @@
+#include "Recognition/BassNoteTracker.h"
+#include "Recognition/HarmonicAttribution.h"
+#include "SalienceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace corvane::test
+{
+namespace
+{
+constexpr int slot = 52; // analysis pitch of E2 played an octave down
+constexpr float threshold = 1.5f;
+
+struct Ratios
+{
+    float q[92];
+    explicit Ratios (float value = 1.0f) { std::fill (std::begin (q), std::end (q), value); }
+};
+
+float recordSum (const BassNoteTracker& t, int p)
+{
+    float sum = 0.0f;
+    for (int k = 1; k <= 11; ++k)
+        sum += t.records[p][k];
+    return sum;
+}
+
+float profileSum (const SalienceAnalysis& a, PitchMask set, int p)
+{
+    std::int32_t assigned[92][12] {};
+    float profile[92][12] {};
+    attributeHarmonics (a, set, assigned, profile);
+    float sum = 0.0f;
+    for (int k = 1; k <= 11; ++k)
+        sum += profile[p][k];
+    return sum;
+}
+} // namespace
+
+TEST (BassNoteTracker, ActivationAgesAndDeactivation)
+{
+    BassNoteTracker tracker;
+    const auto tone = analyse (bassTone (slot, 48000));
+    const Ratios ratios;
+
+    tracker.update (0.1f, *tone, PitchMask::ofNote (slot), ratios.q, threshold);
+    EXPECT_EQ (tracker.ages[slot], 2) << "set to 1 on activation, then aged in the same frame";
+    EXPECT_EQ (tracker.activePitches(), PitchMask::ofNote (slot));
+    EXPECT_GT (recordSum (tracker, slot), 0.0f);
+
+    tracker.update (0.1f, *tone, PitchMask::ofNote (slot), ratios.q, threshold);
+    EXPECT_EQ (tracker.ages[slot], 3);
+
+    tracker.update (0.1f, *tone, PitchMask(), ratios.q, threshold);
+    EXPECT_EQ (tracker.ages[slot], 0);
+    EXPECT_EQ (recordSum (tracker, slot), 0.0f);
+    EXPECT_TRUE (tracker.activePitches().isEmpty());
+}
+
+TEST (BassNoteTracker, AgesSaturateAt255)
+{
+    BassNoteTracker tracker;
+    const auto tone = analyse (bassTone (slot, 48000));
+    const Ratios ratios;
+    for (int i = 0; i < 300; ++i)
+        tracker.update (0.1f, *tone, PitchMask::ofNote (slot), ratios.q, threshold);
+    EXPECT_EQ (tracker.ages[slot], 255);
+}
+
+TEST (BassNoteTracker, RecordsKeepTheirMaximumTenFramesThenFallAtMostFivePercentPerFrame)
+{
+    BassNoteTracker tracker;
+    const auto loud = analyse (bassTone (slot, 48000, 10.0f));
+    const auto soft = analyse (bassTone (slot, 48000, 1.0f));
+    const Ratios ratios;
+    const auto note = PitchMask::ofNote (slot);
+
+    tracker.update (0.1f, *loud, note, ratios.q, threshold);
+    const float peak = recordSum (tracker, slot);
+    ASSERT_NEAR (peak, profileSum (*loud, note, slot), peak * 1e-5f);
+
+    // Ages 3..10: the maximum holds.
+    for (int age = 3; age <= 10; ++age)
+    {
+        tracker.update (0.1f, *soft, note, ratios.q, threshold);
+        ASSERT_EQ (tracker.ages[slot], age);
+        EXPECT_FLOAT_EQ (recordSum (tracker, slot), peak) << "age " << age;
+    }
+
+    // From age 11 each value falls by at most 5 %, down to what the frame shows.
+    const float floorSum = profileSum (*soft, note, slot);
+    float expected = peak;
+    for (int frame = 0; frame < 80; ++frame)
+    {
+        tracker.update (0.1f, *soft, note, ratios.q, threshold);
+        expected = std::max (0.95f * expected, floorSum);
+        EXPECT_NEAR (recordSum (tracker, slot), expected, peak * 0.02f) << "frame " << frame;
+    }
+    EXPECT_NEAR (recordSum (tracker, slot), floorSum, floorSum * 0.01f);
+
+    // Never rises while active.
+    tracker.update (0.1f, *loud, note, ratios.q, threshold);
+    EXPECT_NEAR (recordSum (tracker, slot), floorSum, floorSum * 0.01f);
+}
+
+TEST (BassNoteTracker, FadingPitchIsSuppressedButStaysActiveUntilItLeavesTheSet)
+{
+    BassNoteTracker tracker;
+    const auto tone = analyse (bassTone (slot, 48000));
+    const auto note = PitchMask::ofNote (slot);
+
+    Ratios fading (1.0f);
+    tracker.update (0.1f, *tone, note, fading.q, threshold);
+    fading.q[slot] = std::numeric_limits<float>::quiet_NaN(); // 0/0 after digital silence: not fading
+    tracker.update (0.1f, *tone, note, fading.q, threshold);
+    EXPECT_EQ (tracker.activePitches(), note);
+
+    fading.q[slot] = 0.39f;
+    tracker.update (0.1f, *tone, note, fading.q, threshold);
+    EXPECT_TRUE (tracker.activePitches().isEmpty());
+    EXPECT_GT (tracker.ages[slot], 0);
+    EXPECT_EQ (tracker.suppressed[slot], 1);
+
+    fading.q[slot] = 1.0f; // recovering does not lift the suppression
+    tracker.update (0.1f, *tone, note, fading.q, threshold);
+    EXPECT_TRUE (tracker.activePitches().isEmpty());
+
+    tracker.update (0.1f, *tone, PitchMask(), fading.q, threshold);
+    EXPECT_EQ (tracker.suppressed[slot], 0);
+    tracker.update (0.1f, *tone, note, fading.q, threshold);
+    EXPECT_EQ (tracker.activePitches(), note);
+}
+
+TEST (BassNoteTracker, LevelJumpFromSilenceCountsButZeroOverZeroDoesNot)
+{
+    BassNoteTracker tracker;
+    const auto tone = analyse (bassTone (slot, 48000));
+    const Ratios ratios;
+    tracker.update (0.0f, *tone, PitchMask(), ratios.q, threshold);
+    EXPECT_TRUE (std::isnan (tracker.levelJumps.newest()));
+    tracker.update (0.2f, *tone, PitchMask(), ratios.q, threshold);
+    EXPECT_TRUE (std::isinf (tracker.levelJumps.newest()));
+    tracker.update (0.1f, *tone, PitchMask(), ratios.q, threshold);
+    EXPECT_FLOAT_EQ (tracker.levelJumps.newest(), 0.5f);
+
+    FloatRing<100> ring;
+    ring.write (std::numeric_limits<float>::quiet_NaN());
+    ring.write (0.5f);
+    EXPECT_FLOAT_EQ (maxSince (ring, 0), 0.5f) << "a NaN never wins";
+    EXPECT_FLOAT_EQ (maxSince (ring, 2), 0.0f);
+    EXPECT_EQ (maxSince (ring, 15), std::numeric_limits<float>::lowest());
+}
+
+// A sounding note struck again: steady frames, a level jump some frames before
+// the harmonics rise, then the louder pluck.
+struct ReattackCase
+{
+    const char* name;
+    int jumpFramesBeforePluck; // 0 = no jump at all
+    float pluckLevel;          // relative to the sustained tone's 10
+    bool restarts;
+};
+
+class BassReattack : public ::testing::TestWithParam<ReattackCase>
+{
+};
+
+TEST_P (BassReattack, RestartsOnlyWithAJumpThreeToFourteenFramesBackAndAClearlyLouderProfile)
+{
+    const auto& c = GetParam();
+    BassNoteTracker tracker;
+    const auto steady = analyse (bassTone (slot, 48000, 10.0f));
+    const auto plucked = analyse (bassTone (slot, 48000, 10.0f * c.pluckLevel));
+    const Ratios ratios;
+    const auto note = PitchMask::ofNote (slot);
+
+    constexpr int steadyFrames = 30;
+    for (int i = 0; i < steadyFrames; ++i)
+    {
+        const int framesBeforePluck = steadyFrames - i;
+        const float level = (c.jumpFramesBeforePluck > 0 && framesBeforePluck <= c.jumpFramesBeforePluck) ? 0.05f : 0.01f;
+        tracker.update (level, *steady, note, ratios.q, threshold);
+    }
+    ASSERT_GT (tracker.ages[slot], 20);
+
+    const float pluckedLevel = c.jumpFramesBeforePluck > 0 ? 0.05f : 0.01f;
+    tracker.update (pluckedLevel, *plucked, note, ratios.q, threshold);
+    EXPECT_EQ (tracker.ages[slot] == 1, c.restarts) << c.name << ": age " << (int) tracker.ages[slot];
+    if (c.restarts)
+    {
+        EXPECT_NEAR (recordSum (tracker, slot), profileSum (*plucked, note, slot), 1e-3f) << "the profile restarts from the frame";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, BassReattack,
+                          ::testing::Values (ReattackCase { "jump 3 frames back, 3x louder", 3, 3.0f, true },
+                                             ReattackCase { "jump 14 frames back", 14, 3.0f, true },
+                                             ReattackCase { "jump only 2 frames back", 2, 3.0f, false },
+                                             ReattackCase { "jump 15 frames back", 15, 3.0f, false },
+                                             ReattackCase { "no level jump", 0, 3.0f, false },
+                                             ReattackCase { "only 1.2x louder", 5, 1.2f, false },
+                                             ReattackCase { "1.3x louder", 5, 1.3f, true }),
+                          [] (const auto& info) { return std::string ("case") + std::to_string (info.index); });
+
+TEST (BassNoteTracker, ReattackNeedsTheWeightedSalienceAboveTheThreshold)
+{
+    BassNoteTracker tracker;
+    const auto steady = analyse (bassTone (slot, 48000, 10.0f));
+    const auto plucked = analyse (bassTone (slot, 48000, 30.0f));
+    const Ratios ratios;
+    const auto note = PitchMask::ofNote (slot);
+    for (int i = 0; i < 30; ++i)
+        tracker.update (i >= 25 ? 0.05f : 0.01f, *steady, note, ratios.q, 1e9f);
+    tracker.update (0.05f, *plucked, note, ratios.q, 1e9f);
+    EXPECT_GT (tracker.ages[slot], 20);
+    EXPECT_EQ (tracker.pickAgo (0), slot) << "still a re-attack candidate";
+}
+
+TEST (BassNoteTracker, SingleNotePickPrefersYoungThenPreviousAndHoldsTwentyEmptyFrames)
+{
+    BassNoteTracker tracker;
+    const auto low = analyse (bassTone (slot, 48000, 10.0f));
+    Ratios ratios;
+    std::uint8_t ages[92] {};
+
+    // Two young pitches: the lowest young one.
+    ages[slot] = 2;
+    ages[slot + 5] = 1;
+    PitchMask both = PitchMask::ofNote (slot) | PitchMask::ofNote (slot + 5);
+    EXPECT_EQ (tracker.pickSingleNote (*low, both, ages, ratios.q), slot);
+
+    // Older pitches: the previous pick stays while it is among them.
+    ages[slot] = 12;
+    ages[slot + 5] = 3;
+    EXPECT_EQ (tracker.pickSingleNote (*low, both, ages, ratios.q), slot);
+    EXPECT_EQ (tracker.pickSingleNote (*low, PitchMask::ofNote (slot + 5), ages, ratios.q), slot + 5)
+        << "the lowest when the previous is gone";
+
+    // Empty: the last pick for 20 frames, then none.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ (tracker.pickSingleNote (*low, PitchMask(), ages, ratios.q), slot + 5) << "empty frame " << i;
+    EXPECT_EQ (tracker.pickSingleNote (*low, PitchMask(), ages, ratios.q), 0);
+    EXPECT_EQ (tracker.pickSingleNote (*low, PitchMask(), ages, ratios.q), 0);
+
+    // A new pitch ends a hold at once.
+    tracker.lastPick = slot;
+    tracker.holdCount = 5;
+    EXPECT_EQ (tracker.pickSingleNote (*low, PitchMask::ofNote (slot + 5), ages, ratios.q), slot + 5);
+    EXPECT_EQ (tracker.holdCount, 0);
+}
+
+TEST (BassNoteTracker, MuchStrongerPitchWinsOnlyWhenThePreviousFades)
+{
+    // Tones at two slots a fifth apart, one far stronger.
+    SpectrumBuilder builder = bassTone (slot, 48000, 2.0f);
+    builder.tone (slotToF0Bin (slot + 7, 48000), { 20.0f, 16.0f, 12.0f, 10.0f, 8.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.4f, 2.0f });
+    const auto analysis = analyse (builder);
+    std::uint8_t ages[92] {};
+    ages[slot] = 30;
+    ages[slot + 7] = 30;
+    const PitchMask both = PitchMask::ofNote (slot) | PitchMask::ofNote (slot + 7);
+
+    for (float previousRatio : { 0.59f, 0.61f })
+    {
+        BassNoteTracker tracker;
+        tracker.lastPick = slot;
+        Ratios ratios;
+        ratios.q[slot] = previousRatio;
+        const int expected = previousRatio < 0.6f ? slot + 7 : slot;
+        EXPECT_EQ (tracker.pickSingleNote (*analysis, both, ages, ratios.q), expected) << "ratio " << previousRatio;
+    }
+}
+} // namespace corvane::test
