@@ -76,6 +76,13 @@ public:
         else
             std::cout << "No MIDI output: the program's own port could not be opened" << std::endl;
 
+        // The bass edition: bass recognition with its default noise gate.
+        if (auto* player = engine->getPlayer (0))
+        {
+            player->setNoiseGate (0.4f);
+            player->setRecognitionMode (20);
+        }
+
         engine->play();
         startTimer (33);
     }

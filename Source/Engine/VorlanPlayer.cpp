@@ -1,5 +1,7 @@
 #include "Engine/VorlanPlayer.h"
 
+#include "Recognition/StandardRecognisers.h"
+
 #include "Engine/LegatoMidiProcessor.h"
 #include "Engine/MidiProcessor.h"
 #include "Engine/NumericRoutines.h"
@@ -35,6 +37,7 @@ VorlanPlayer::VorlanPlayer (VorlanEngine& engineToJoin)
         buffer->clear(); // fresh storage is undefined, and a slot that writes nothing leaves a buffer as it was
 
     setUpInputFollower (owner->getSampleRate());
+    recognition.setFactory (&StandardRecognisers::makeRecogniser);
     velocityStage = new VelocityMidiProcessor (&audioTuning);
     noteCount.store (0);
 
