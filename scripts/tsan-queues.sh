@@ -4,6 +4,8 @@
 # sanitizer report. Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Paths relative to the checkout, so that the compiler cache serves any clone.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f build-tsan/CMakeCache.txt ]; then
