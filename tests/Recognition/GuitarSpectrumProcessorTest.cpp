@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -133,6 +134,90 @@ TEST (GuitarSpectrumProcessor, FrameIsTheWelchSpectrumAndKeepsItsRoots)
         EXPECT_NEAR (centre, expectedBin, 1.0) << "harmonic " << h;
         // A harmonic stands well above the valley halfway to the next one.
         EXPECT_GT (*peak, 8.0f * frame[static_cast<std::size_t> (std::lround (expectedBin + 0.5 * 55.0 / binHz))]) << h;
+    }
+}
+
+TEST (GuitarSpectrumProcessor, LongTransformFramesAreUnscaledAndReadAnOctaveUpOnTheShortGrid)
+{
+    // The bass front ends: a 16384-point transform of 2304/4096-sample (44.1 kHz)
+    // or 2507/4458-sample (48 kHz) windows. The frame must be 2 * |X_k| of that
+    // transform with no size-dependent factor, bin for bin, so that a played
+    // frequency f sits at bin f * 16384 / rate, which the 8192-point grid reads
+    // as 2f: the played note plus 12.
+    struct Case
+    {
+        double rate;
+        int window;
+    };
+    constexpr float gain = 0.66f;
+    for (const auto& c : { Case { 44100.0, 2304 }, Case { 44100.0, 4096 }, Case { 48000.0, 2507 }, Case { 48000.0, 4458 } })
+    {
+        constexpr int n = 16384;
+        GuitarSpectrumProcessor p (c.window, n, 256);
+        const auto string = pluckedString (41.2, c.rate, 6144, 11); // E1
+        std::vector<float> frame (bins);
+        for (std::size_t at = 0; at + 256 <= string.size(); at += 256)
+        {
+            feed (p, string.data() + at, 256, gain);
+            (void) p.nextFrame (frame.data());
+        }
+
+        // Direct transform of the newest window, in double precision.
+        const auto w = makeWindow (WindowKind::Welch, static_cast<std::uint32_t> (c.window));
+        const float* newest = string.data() + string.size() - static_cast<std::size_t> (c.window);
+        std::vector<double> expected (bins);
+        for (int k = 0; k < bins; ++k)
+        {
+            double re = 0.0, im = 0.0;
+            for (int i = 0; i < c.window; ++i)
+            {
+                const double v = static_cast<double> (gain * newest[i]) * static_cast<double> (w[static_cast<std::size_t> (i)]);
+                const double angle = 2.0 * std::numbers::pi * static_cast<double> ((static_cast<long> (k) * i) % n) / n;
+                re += v * std::cos (angle);
+                im -= v * std::sin (angle);
+            }
+            expected[static_cast<std::size_t> (k)] = 2.0 * std::hypot (re, im);
+        }
+        const double largest = *std::max_element (expected.begin(), expected.end());
+        for (int k = 0; k < bins; ++k)
+            ASSERT_NEAR (frame[static_cast<std::size_t> (k)], expected[static_cast<std::size_t> (k)], 2e-5 * largest)
+                << c.rate << " window " << c.window << " bin " << k;
+
+        // The fundamental peaks at f * 16384 / rate bins (about 15 at 44.1 kHz,
+        // 14 at 48 kHz), a bin the 8192-point grid reads at 2f.
+        const double played = c.rate / std::lround (c.rate / 41.2);
+        const auto from = frame.begin() + 10;
+        const auto peak = std::max_element (from, from + 8);
+        EXPECT_NEAR (static_cast<double> (peak - frame.begin()), played * n / c.rate, 0.75) << c.rate << " window " << c.window;
+    }
+}
+
+TEST (GuitarSpectrumProcessor, BinCentredToneReadsAmplitudeTimesGainTimesWindowSum)
+{
+    // Exactly on bin 140 of 48000 / 16384 Hz, far enough from its mirror image
+    // that the window's leakage stays negligible: the frame holds
+    // A * gain * sum(w) there whatever the window length, with no factor for
+    // the transform size.
+    constexpr int n = 16384;
+    constexpr int bin = 140;
+    constexpr double amplitude = 0.25;
+    constexpr float gain = 0.66f;
+    for (int window : { 2304, 2507, 4096, 4458 })
+    {
+        GuitarSpectrumProcessor p (window, n, 256);
+        std::vector<float> block (256);
+        std::vector<float> frame (bins);
+        for (int at = 0; at < 8192; at += 256)
+        {
+            for (int i = 0; i < 256; ++i)
+                block[static_cast<std::size_t> (i)] = static_cast<float> (amplitude * std::cos (2.0 * std::numbers::pi * bin * (at + i) / n));
+            feed (p, block.data(), 256, gain);
+            (void) p.nextFrame (frame.data());
+        }
+        const auto w = makeWindow (WindowKind::Welch, static_cast<std::uint32_t> (window));
+        const double level = amplitude * gain * std::accumulate (w.begin(), w.end(), 0.0);
+        EXPECT_NEAR (frame[bin], level, 1e-3 * level) << window;
+        EXPECT_NEAR (p.magnitudeRoots[bin], std::sqrt (level), 1e-3 * std::sqrt (level)) << window;
     }
 }
 
