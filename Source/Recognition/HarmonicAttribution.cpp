@@ -169,7 +169,7 @@ void neighbourCappedProfile (const SalienceAnalysis& analysis, int pitch,
 FinePitch finePitchNear (const SalienceAnalysis& analysis, float pitch, int offset, float tolerance) noexcept
 {
     const float y = pitch + (float) offset;
-    const double target = 6.875 * std::exp ((double) (y + 3.0f) / 12.0 * ln2);
+    const double target = 6.875 * std::exp (((double) y + 3.0) / 12.0 * ln2);
     const int k = (int) nearestOf (y);
 
     int chosen = -1;

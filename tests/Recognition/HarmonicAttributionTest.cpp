@@ -233,6 +233,30 @@ TEST (HarmonicAttribution, FinePitchPicksTheStrongestQualifyingBand)
     EXPECT_EQ (finePitchNear (*b, 50.0f, 0, 0.001f).pitch, 0.0f);
 }
 
+TEST (HarmonicAttribution, FinePitchTargetFrequencyIsComputedInDoublePrecision)
+{
+    // 61 + 2^-18 is exact in float, but adding 3 in float rounds it to 64: the
+    // target would then lie about 2.2e-7 (relative) below the true frequency.
+    const float pitch = 61.0f + std::ldexp (1.0f, -18);
+    const double ln2 = 0.69314718055995;
+    const double exact = 6.875 * std::exp (((double) pitch + 3.0) / 12.0 * ln2);
+    const double roundedSum = 6.875 * std::exp ((double) (pitch + 3.0f) / 12.0 * ln2);
+
+    AnalysisBuilder b;
+    b->binWidthHz = 1.0f;
+    b->f0Bin[61] = (float) exact;
+    b->bandSalience[61] = 1.0f;
+
+    const float tolerance = 1.0e-7f;
+    const double band = (double) b->f0Bin[61];
+    ASSERT_LT (std::abs (1.0 - band / exact), tolerance);
+    ASSERT_GT (std::abs (1.0 - band / roundedSum), tolerance);
+
+    const FinePitch result = finePitchNear (*b, pitch, 0, tolerance);
+    EXPECT_NEAR (result.pitch, 61.0f, 1e-4f);
+    EXPECT_EQ (result.salience, 1.0f);
+}
+
 TEST (HarmonicAttribution, BandsOutsideTheTableNeverQualify)
 {
     AnalysisBuilder b;
