@@ -203,4 +203,46 @@ TEST (BassHypothesisBeam, ExplainedEnergyCountsEachUnmaskedRegionOnce)
     a->harmonicBin[50][2] = 0; // the walk ends at the first harmonic without a bin
     EXPECT_FLOAT_EQ (BassHypothesisBeam::explainedEnergy (*a, 50), 4.0f);
 }
+TEST (BassHypothesisBeam, SemitoneSlideKeepsTheAgeOnlyOnceTheNoteIsTenFramesOld)
+{
+    const auto tone = analyse (bassTone (slot, 48000));
+    const Table ratios (1.0f);
+    const Table none;
+    const auto start = proposalOf (slot);
+
+    for (int direction : { -1, 1 })
+    {
+        const int next = slot + direction;
+        auto slid = analyse (bassTone (next, 48000));
+        ASSERT_TRUE (isPitchSupported (*slid, next, PitchMask(), false));
+        const auto proposal = proposalOf (next);
+
+        for (int parentAge : { 9, 10, 14 })
+        {
+            auto beam = std::make_unique<BassHypothesisBeam>();
+            beam->advance (*tone, start.v, ratios.v);
+            for (int i = 1; i < parentAge; ++i)
+                beam->advance (*tone, none.v, ratios.v);
+            ASSERT_EQ (beam->best().ages[slot - 28], parentAge);
+
+            beam->advance (*slid, proposal.v, ratios.v);
+            // A young note's path hands the new note an empty parent set, so only an
+            // old one can carry its age over.
+            const bool old = parentAge >= BassHypothesisBeam::silenceAge;
+            int slides = 0, fresh = 0;
+            const auto& list = beam->held();
+            for (int i = 0; i < list.count; ++i)
+            {
+                const auto& h = list.hypotheses[i];
+                if (h.mask != PitchMask::ofNote (next))
+                    continue;
+                const bool slide = h.parentMask == PitchMask::ofNote (slot);
+                EXPECT_EQ (h.ages[next - 28], slide ? parentAge + 1 : 1) << "slide " << direction << " after " << parentAge;
+                ++(slide ? slides : fresh);
+            }
+            EXPECT_EQ (slides > 0, old) << "slide " << direction << " after " << parentAge << " frames";
+            EXPECT_GT (slides + fresh, 0);
+        }
+    }
+}
 } // namespace corvane::test

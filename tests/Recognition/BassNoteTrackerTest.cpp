@@ -1,4 +1,5 @@
 #include "Recognition/BassNoteTracker.h"
+#include "HandBuiltAnalysis.h"
 #include "Recognition/HarmonicAttribution.h"
 #include "SalienceFixture.h"
 
@@ -205,6 +206,60 @@ INSTANTIATE_TEST_SUITE_P (Cases, BassReattack,
                                              ReattackCase { "1.3x louder", 5, 1.3f, true }),
                           [] (const auto& info) { return std::string ("case") + std::to_string (info.index); });
 
+TEST (BassNoteTracker, StrongestRiseDecaysOverFifteenFrames)
+{
+    // A step from a soft to a loud tone of the same pitch rises for exactly three
+    // frames (now against three frames ago), then the rise is 0 for good.
+    BassNoteTracker tracker;
+    const auto soft = analyse (bassTone (slot, 48000, 2.0f));
+    const auto loud = analyse (bassTone (slot, 48000, 10.0f));
+    const Ratios ratios;
+    const auto note = PitchMask::ofNote (slot);
+    for (int i = 0; i < 20; ++i)
+        tracker.update (0.01f, *soft, note, ratios.q, threshold);
+    for (int i = 0; i < 3; ++i)
+        tracker.update (0.01f, *loud, note, ratios.q, threshold);
+    const float rise = tracker.pairAgo (2).rise;
+    ASSERT_GT (rise, 1.0f);
+    ASSERT_EQ (tracker.pairAgo (2).pitch, slot);
+    ASSERT_EQ (tracker.pairAgo (0).rise, rise);
+
+    // The newest rising frame is h frames back; older rising frames weigh less.
+    for (int h = 0; h <= 16; ++h)
+    {
+        if (h > 0)
+            tracker.update (0.01f, *loud, note, ratios.q, threshold);
+        ASSERT_EQ (tracker.newestPair().pitch, slot);
+        const float expected = h <= 14 ? rise * std::max (0.0f, 1.0f - (float) (h * h) / 256.0f) : 0.0f;
+        EXPECT_NEAR (tracker.current.rise, expected, rise * 1e-6f) << h << " frames after the last rise";
+        EXPECT_EQ (tracker.current.pitch, slot);
+    }
+}
+
+TEST (BassNoteTracker, ReattackLooksForTheCandidateInTheFiveNewestPicksOnly)
+{
+    // No level jump anywhere, so the pluck frame itself is no candidate: only the
+    // pick planted k frames before it can let the louder pluck restart the note.
+    for (int k : { 1, 3, 4, 6 })
+    {
+        BassNoteTracker tracker;
+        const auto steady = analyse (bassTone (slot, 48000, 10.0f));
+        const auto plucked = analyse (bassTone (slot, 48000, 30.0f));
+        const Ratios ratios;
+        const auto note = PitchMask::ofNote (slot);
+        for (int i = 0; i < 30; ++i)
+            tracker.update (0.01f, *steady, note, ratios.q, threshold);
+        ASSERT_GT (tracker.ages[slot], 20);
+
+        // After the pluck frame's own push this pick sits k + 1 frames back.
+        tracker.picks[((tracker.pickIndex - k) % BassNoteTracker::ringSize + BassNoteTracker::ringSize) % BassNoteTracker::ringSize] = slot;
+        tracker.update (0.01f, *plucked, note, ratios.q, threshold);
+        EXPECT_EQ (tracker.pickAgo (0), 0);
+        EXPECT_EQ (tracker.current.pitch, slot);
+        EXPECT_EQ (tracker.ages[slot] == 1, k + 1 <= 4) << "candidate " << k + 1 << " frames back";
+    }
+}
+
 TEST (BassNoteTracker, ReattackNeedsTheWeightedSalienceAboveTheThreshold)
 {
     BassNoteTracker tracker;
@@ -271,6 +326,45 @@ TEST (BassNoteTracker, MuchStrongerPitchWinsOnlyWhenThePreviousFades)
         ratios.q[slot] = previousRatio;
         const int expected = previousRatio < 0.6f ? slot + 7 : slot;
         EXPECT_EQ (tracker.pickSingleNote (*analysis, both, ages, ratios.q), expected) << "ratio " << previousRatio;
+    }
+}
+TEST (BassNoteTracker, SwitchToAMuchStrongerPitchTestsTheRunnerUpOfTheRanking)
+{
+    // One bin per pitch: the harmonic magnitude sums are 3 (pitch 40), 10 (50) and
+    // the table's value for 60, walked in ascending order.
+    struct Case
+    {
+        float third;      // magnitude sum of pitch 60
+        int fadingPitch;  // the one pitch whose rise ratio is 0.5
+        int expected;
+    };
+    const Case cases[] = {
+        { 4.0f, 60, 50 },  // 60 beats 40 for second place: its fading lets 50 take over
+        { 4.0f, 40, 40 },  // 40 is no longer second, its fading does not count
+        { 3.0f, 40, 50 },  // a tie with the second so far does not replace it
+        { 5.5f, 60, 40 },  // 10 is not more than twice 5.5
+    };
+    for (const auto& c : cases)
+    {
+        auto a = blankAnalysis();
+        setHarmonicBins (*a, 40, { 100 });
+        setHarmonicBins (*a, 50, { 200 });
+        setHarmonicBins (*a, 60, { 300 });
+        a->magnitude[100] = 3.0f;
+        a->magnitude[200] = 10.0f;
+        a->magnitude[300] = c.third;
+
+        std::uint8_t ages[92] {};
+        ages[40] = ages[50] = ages[60] = 30;
+        Ratios ratios;
+        ratios.q[c.fadingPitch] = 0.5f;
+        const PitchMask all = PitchMask::ofNote (40) | PitchMask::ofNote (50) | PitchMask::ofNote (60);
+
+        BassNoteTracker tracker;
+        tracker.lastPick = 40;
+        EXPECT_EQ (tracker.pickSingleNote (*a, all, ages, ratios.q), c.expected)
+            << "third " << c.third << ", fading " << c.fadingPitch;
+        EXPECT_EQ (tracker.lastPick, c.expected);
     }
 }
 } // namespace corvane::test
