@@ -359,3 +359,33 @@ TEST (BassRecognitionProcessor7, NoteHarmonicsCarryTheTrueFrequencyOfThePlayedNo
     }
 }
 } // namespace corvane::test
+
+namespace corvane::test
+{
+TEST (BassRecognitionProcessor7, OnlyTheOldestNoteRecordGoesWhenTheFrameHoldsSeveral)
+{
+    const int rate = 44100;
+    const auto signal = pluck (rate, 33, 1.0);
+    for (int extra : { 1, 2 })
+    {
+        auto r = makeBass (rate);
+        VorlanFrame frame;
+        size_t pos = 0;
+        for (; pos + 256 <= (size_t) (0.4 * rate); pos += 256)
+            r->process (signal.data() + pos, 256, 0, frame);
+        ASSERT_EQ (frame.notes.size(), 1u);
+        ASSERT_EQ (frame.notes[0].channel, 1);
+
+        // The same pitch on further channels continues beside the recognised note.
+        for (int c = 0; c < extra; ++c)
+            ASSERT_TRUE (frame.addNote (2 + c, 33, 100.0f, false));
+        ASSERT_TRUE (r->process (signal.data() + pos, 256, 0, frame));
+        ASSERT_EQ (frame.notes.size(), (size_t) extra) << "one record removed";
+        for (int c = 0; c < extra; ++c)
+        {
+            EXPECT_EQ (frame.notes[(size_t) c].channel, 2 + c);
+            EXPECT_EQ (frame.notes[(size_t) c].pitch, 33);
+        }
+    }
+}
+} // namespace corvane::test
