@@ -261,3 +261,131 @@ TEST (BassRecognitionProcessor7, SteadyStateFramesAllocateNothing)
     EXPECT_GT (frames, 100);
 }
 } // namespace corvane::test
+
+namespace corvane::test
+{
+TEST (BassRecognitionProcessor7, InputReachesTheHistoriesOnceAtTwiceTheInputGain)
+{
+    // A steady 0.5 fills the short history; with the default gain 0.33 it holds 0.33.
+    auto r = makeBass (48000);
+    std::vector<float> level (256, 0.5f);
+    VorlanFrame frame;
+    for (int i = 0; i < 20; ++i)
+        r->process (level.data(), 256, 0, frame);
+    EXPECT_NEAR (r->getInputLevel(), 0.33f, 1e-5f);
+    const auto& longHistory = r->getLongFrontEnd()->stft.getHistory();
+    EXPECT_NEAR (longHistory.data[longHistory.size - 1], 0.33f, 1e-6f);
+}
+
+TEST (BassRecognitionProcessor7, EvidenceOfBothAnalysesAndPlainDivisionRiseRatios)
+{
+    const int rate = 48000;
+    auto r = makeBass (rate);
+    const auto signal = pluck (rate, 40, 0.3);
+    VorlanFrame frame;
+    // Silence, then the first frames of the pluck: 11 frames back every sum was 0.
+    const size_t onset = (size_t) (0.1 * rate);
+    size_t pos = 0;
+    for (; pos + 256 <= onset + 256 * 6; pos += 256)
+        r->process (signal.data() + pos, 256, 0, frame);
+
+    const auto& first = r->getFirstAnalysis();
+    for (int p = 0; p < 92; ++p)
+        EXPECT_EQ (first.evidence[p], 1.0f) << "pitch " << p;
+
+    const auto& second = r->getSecondAnalysis();
+    ASSERT_GE (second.candidates.size(), 4u);
+    int marked = 0;
+    for (int p = 0; p < 92; ++p)
+    {
+        bool listed = false;
+        for (size_t i = 0; i < 4; ++i)
+            listed = listed || second.candidates[i].pitch == p;
+        EXPECT_EQ (second.evidence[p], listed ? 1.0f : 0.0f) << "pitch " << p;
+        marked += listed ? 1 : 0;
+    }
+    EXPECT_EQ (marked, 4);
+
+    const float* q = r->getRiseRatios();
+    for (int p = 0; p < 28; ++p)
+        EXPECT_EQ (q[p], 0.0f);
+    const int k = 40 - 28;
+    const auto& sums = r->histories[TemporalTracking::spectrumHistory];
+    ASSERT_GT (sums.ago (k, 0), 0.0f);
+    ASSERT_EQ (sums.ago (k, 11), 0.0f);
+    EXPECT_TRUE (std::isinf (q[40]) && q[40] > 0.0f) << "a rise from silence is +infinity, not 0";
+    EXPECT_FALSE (q[40] < 0.4f);
+}
+
+TEST (BassRecognitionProcessor7, SilentPitchesHaveNaNRiseRatiosThatNeverCountAsFading)
+{
+    auto r = makeBass (44100);
+    std::vector<float> silence (256, 0.0f);
+    VorlanFrame frame;
+    for (int i = 0; i < 15; ++i)
+        r->process (silence.data(), 256, 0, frame);
+    for (int p = 28; p <= 91; ++p)
+    {
+        EXPECT_TRUE (std::isnan (r->getRiseRatios()[p])) << "0/0 at pitch " << p;
+        EXPECT_FALSE (r->getRiseRatios()[p] < 0.4f);
+    }
+}
+
+TEST (BassRecognitionProcessor7, LookAheadFilterJudgesAnOctaveUpWhileTheStoredTuningStaysRaw)
+{
+    auto r = makeBass (44100);
+    const auto& raised = r->getLookAheadFilter().getTuning();
+    const Tuning played (ProductKinds::bass);
+    for (int s = 0; s < 7; ++s)
+        EXPECT_EQ (raised.getRawOpenNote (s), (std::uint8_t) (played.getRawOpenNote (s) + 12)) << "string " << s;
+    EXPECT_EQ (r->getTuning().getRawOpenNote (0), 28);
+}
+
+TEST (BassRecognitionProcessor7, NoteHarmonicsCarryTheTrueFrequencyOfThePlayedNote)
+{
+    // The analysis reads every frequency an octave up; the note's harmonic
+    // frequencies must still be those of the string.
+    for (int rate : { 44100, 48000 })
+    {
+        auto r = makeBass (rate);
+        const auto signal = pluck (rate, 33, 0.6);
+        VorlanFrame frame;
+        for (size_t pos = 0; pos + 256 <= (size_t) (0.5 * rate); pos += 256)
+            r->process (signal.data() + pos, 256, 0, frame);
+        ASSERT_EQ (frame.notes.size(), 1u) << rate;
+        EXPECT_EQ (frame.notes[0].pitch, 33);
+        EXPECT_NEAR (frame.notes[0].harmonics[0].frequency, 55.0, 55.0 * 0.03) << rate;
+        EXPECT_NEAR (frame.notes[0].harmonics[1].frequency, 110.0, 110.0 * 0.03) << rate;
+    }
+}
+} // namespace corvane::test
+
+namespace corvane::test
+{
+TEST (BassRecognitionProcessor7, OnlyTheOldestNoteRecordGoesWhenTheFrameHoldsSeveral)
+{
+    const int rate = 44100;
+    const auto signal = pluck (rate, 33, 1.0);
+    for (int extra : { 1, 2 })
+    {
+        auto r = makeBass (rate);
+        VorlanFrame frame;
+        size_t pos = 0;
+        for (; pos + 256 <= (size_t) (0.4 * rate); pos += 256)
+            r->process (signal.data() + pos, 256, 0, frame);
+        ASSERT_EQ (frame.notes.size(), 1u);
+        ASSERT_EQ (frame.notes[0].channel, 1);
+
+        // The same pitch on further channels continues beside the recognised note.
+        for (int c = 0; c < extra; ++c)
+            ASSERT_TRUE (frame.addNote (2 + c, 33, 100.0f, false));
+        ASSERT_TRUE (r->process (signal.data() + pos, 256, 0, frame));
+        ASSERT_EQ (frame.notes.size(), (size_t) extra) << "one record removed";
+        for (int c = 0; c < extra; ++c)
+        {
+            EXPECT_EQ (frame.notes[(size_t) c].channel, 2 + c);
+            EXPECT_EQ (frame.notes[(size_t) c].pitch, 33);
+        }
+    }
+}
+} // namespace corvane::test
