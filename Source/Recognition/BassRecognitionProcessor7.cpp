@@ -253,6 +253,9 @@ bool BassRecognitionProcessor7::process (const float* samples, int count, int, V
     const float previousLevel = levelEnvelope.newest();
     levelEnvelope.write (std::max (envelopeDecay * previousLevel, change));
 
+    // Each frame's analyses start from a fresh record, as if newly built, so that
+    // nothing of the previous frame can leak into this one's measures.
+    first.reset();
     computeSalience (first, bassKind, spectrum, baseRate, salienceExponent, threshold);
     confidence.store (first.candidates.empty() ? 0.0f : first.candidates.front().salience / 10.0f, std::memory_order_relaxed);
 
@@ -280,6 +283,7 @@ bool BassRecognitionProcessor7::process (const float* samples, int count, int, V
         || ! (pathWeight (y) * first.salience[y] > threshold))
         y = previousPathNote;
 
+    second.reset();
     computeSalience (second, bassKind, longSpectrum, baseRate, salienceExponent, threshold);
     const float onset = envelopePeak (levelEnvelope);
 
