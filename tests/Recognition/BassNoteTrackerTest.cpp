@@ -39,6 +39,20 @@ float profileSum (const SalienceAnalysis& a, PitchMask set, int p)
         sum += profile[p][k];
     return sum;
 }
+
+/** A tone sustained at level 10 and a pluck of the same pitch, as analysed
+    frames, for the re-attack tests. */
+struct SustainedThenPlucked
+{
+    explicit SustainedThenPlucked (float pluckLevel)
+        : steady (analyse (bassTone (slot, 48000, 10.0f))), plucked (analyse (bassTone (slot, 48000, pluckLevel)))
+    {
+    }
+
+    std::unique_ptr<SalienceAnalysis> steady, plucked;
+    const Ratios ratios;
+    const PitchMask note = PitchMask::ofNote (slot);
+};
 } // namespace
 
 TEST (BassNoteTracker, ActivationAgesAndDeactivation)
@@ -173,10 +187,8 @@ TEST_P (BassReattack, RestartsOnlyWithAJumpThreeToFourteenFramesBackAndAClearlyL
 {
     const auto& c = GetParam();
     BassNoteTracker tracker;
-    const auto steady = analyse (bassTone (slot, 48000, 10.0f));
-    const auto plucked = analyse (bassTone (slot, 48000, 10.0f * c.pluckLevel));
-    const Ratios ratios;
-    const auto note = PitchMask::ofNote (slot);
+    const SustainedThenPlucked tones (10.0f * c.pluckLevel);
+    const auto& [steady, plucked, ratios, note] = tones;
 
     constexpr int steadyFrames = 30;
     for (int i = 0; i < steadyFrames; ++i)
@@ -243,10 +255,8 @@ TEST (BassNoteTracker, ReattackLooksForTheCandidateInTheFiveNewestPicksOnly)
     for (int k : { 1, 3, 4, 6 })
     {
         BassNoteTracker tracker;
-        const auto steady = analyse (bassTone (slot, 48000, 10.0f));
-        const auto plucked = analyse (bassTone (slot, 48000, 30.0f));
-        const Ratios ratios;
-        const auto note = PitchMask::ofNote (slot);
+        const SustainedThenPlucked tones (30.0f);
+        const auto& [steady, plucked, ratios, note] = tones;
         for (int i = 0; i < 30; ++i)
             tracker.update (0.01f, *steady, note, ratios.q, threshold);
         ASSERT_GT (tracker.ages[slot], 20);
@@ -263,10 +273,8 @@ TEST (BassNoteTracker, ReattackLooksForTheCandidateInTheFiveNewestPicksOnly)
 TEST (BassNoteTracker, ReattackNeedsTheWeightedSalienceAboveTheThreshold)
 {
     BassNoteTracker tracker;
-    const auto steady = analyse (bassTone (slot, 48000, 10.0f));
-    const auto plucked = analyse (bassTone (slot, 48000, 30.0f));
-    const Ratios ratios;
-    const auto note = PitchMask::ofNote (slot);
+    const SustainedThenPlucked tones (30.0f);
+    const auto& [steady, plucked, ratios, note] = tones;
     for (int i = 0; i < 30; ++i)
         tracker.update (i >= 25 ? 0.05f : 0.01f, *steady, note, ratios.q, 1e9f);
     tracker.update (0.05f, *plucked, note, ratios.q, 1e9f);
