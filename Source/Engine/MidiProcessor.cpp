@@ -15,7 +15,7 @@ void runMidiStageSteps (MidiTransformer& stage,
     stage.processFrame (frame, released);
 }
 
-MidiProcessor::MidiProcessor (int kind) : VSTHostProcessor (kind) {}
+MidiProcessor::MidiProcessor (int kind) : ParameterlessProcessor<VSTHostProcessor> (kind) {}
 
 void MidiProcessor::process (juce::AudioBuffer<float>&, VorlanFrame& frame)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/ParameterlessProcessor.h"
+
 #include "Engine/MidiTransformer.h"
 #include "Engine/VSTHostProcessor.h"
 #include "Engine/VorlanFrame.h"
@@ -31,25 +33,13 @@ void runMidiStageSteps (MidiTransformer& stage,
     Threads: process and the callbacks on the audio thread; the rest as
     VSTHostProcessor.
 */
-class MidiProcessor : public VSTHostProcessor, public MidiTransformer
+class MidiProcessor : public ParameterlessProcessor<VSTHostProcessor>, public MidiTransformer
 {
 public:
     explicit MidiProcessor (int editorKind = noEditor);
 
     juce::String getName() override { return "Abstract"; }
     juce::String getDescriptiveName() override { return manufacturerName; }
-
-    int getNumPrograms() override { return 1; }
-    juce::String getProgramName (int) override { return {}; }
-    void setCurrentProgram (int) override {}
-
-    int getNumParameters() override { return 0; }
-    juce::String getParameterName (int) override { return {}; }
-    float getParameter (int) override { return 0.0f; }
-    void setParameter (int, float) override {}
-
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     int getNumInputChannels() override { return 0; }
     int getNumOutputChannels() override { return 0; }

@@ -18,7 +18,7 @@ bool storeIfFinite (std::atomic<float>& target, float value) noexcept
 }
 } // namespace
 
-VelocityMidiProcessor::VelocityMidiProcessor (const Tuning* t) : VSTHostProcessor (noEditor), tuning (t) {}
+VelocityMidiProcessor::VelocityMidiProcessor (const Tuning* t) : ParameterlessProcessor<VSTHostProcessor> (noEditor), tuning (t) {}
 
 bool VelocityMidiProcessor::setTone (float value) noexcept { return storeIfFinite (tone, value); }
 bool VelocityMidiProcessor::setGain (float value) noexcept { return storeIfFinite (gain, value); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/ParameterlessProcessor.h"
+
 #include "Engine/MidiProcessor.h"
 
 #include <atomic>
@@ -23,7 +25,7 @@ class Tuning;
     are set on the message thread (atomic stores) and read per note; the tuning
     is the player's, read on the audio thread and never owned.
 */
-class VelocityMidiProcessor : public VSTHostProcessor, public MidiTransformer
+class VelocityMidiProcessor : public ParameterlessProcessor<VSTHostProcessor>, public MidiTransformer
 {
 public:
     /** tuning may be null (then there is no lowest string: every note counts
@@ -49,15 +51,6 @@ public:
     void noteOnOff (int channel, int pitch, int velocity) override;
 
     juce::String getName() override { return "Pitch And Sustain"; }
-    int getNumPrograms() override { return 1; }
-    juce::String getProgramName (int) override { return {}; }
-    void setCurrentProgram (int) override {}
-    int getNumParameters() override { return 0; }
-    juce::String getParameterName (int) override { return {}; }
-    float getParameter (int) override { return 0.0f; }
-    void setParameter (int, float) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
     int getNumInputChannels() override { return 0; }
     int getNumOutputChannels() override { return 0; }
     void fillInPluginDescription (juce::PluginDescription& description) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/ParameterlessProcessor.h"
+
 #include "Engine/Processor2.h"
 
 namespace corvane
@@ -12,22 +14,13 @@ namespace corvane
 
     Threads: as Processor2.
 */
-class VorlanActor : public Processor2
+class VorlanActor : public ParameterlessProcessor<Processor2>
 {
 public:
     ~VorlanActor() override = default;
 
     juce::String getName() override { return "actor"; }
-    int getNumPrograms() override { return 1; }
     juce::String getProgramName (int) override { return "default"; }
-    void setCurrentProgram (int) override {}
-    int getNumParameters() override { return 0; }
-    juce::String getParameterName (int) override { return {}; }
-    float getParameter (int) override { return 0.0f; }
-    void setParameter (int, float) override {}
-
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     float getOutputGain() override { return 1.0f; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/ParameterlessProcessor.h"
 #include "Engine/VSTHostProcessor.h"
 #include "Engine/VorlanFrame.h"
 
@@ -7,19 +8,10 @@ namespace corvane::test
 {
 /** The boilerplate of a module without programs, parameters or state. */
 template <typename Base>
-class StubModule : public Base
+class StubModule : public ParameterlessProcessor<Base>
 {
 public:
-    using Base::Base;
-    int getNumPrograms() override { return 1; }
-    juce::String getProgramName (int) override { return {}; }
-    void setCurrentProgram (int) override {}
-    int getNumParameters() override { return 0; }
-    juce::String getParameterName (int) override { return {}; }
-    float getParameter (int) override { return 0.0f; }
-    void setParameter (int, float) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    using ParameterlessProcessor<Base>::ParameterlessProcessor;
 };
 
 /** A StubModule whose processing leaves the buffer and the frame alone. */
