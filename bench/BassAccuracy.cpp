@@ -8,9 +8,9 @@
 //
 // score_bass.py runs it over a folder of clips with truth CSVs.
 
-#include "Engine/VorlanEngine.h"
-#include "Engine/VorlanFrame.h"
-#include "Engine/VorlanPlayer.h"
+#include "Engine/Player/VorlanEngine.h"
+#include "Engine/Player/VorlanFrame.h"
+#include "Engine/Player/VorlanPlayer.h"
 #include "Recognition/StandardRecognisers.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

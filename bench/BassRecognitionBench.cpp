@@ -3,9 +3,9 @@
 // the engine and player with recognition on in mode 20. The input is a decaying
 // plucked tone re-struck every second, cycling over the bass range, so the
 // measured frames include note starts, sustains and ends.
-#include "Engine/VorlanEngine.h"
-#include "Engine/VorlanFrame.h"
-#include "Engine/VorlanPlayer.h"
+#include "Engine/Player/VorlanEngine.h"
+#include "Engine/Player/VorlanFrame.h"
+#include "Engine/Player/VorlanPlayer.h"
 #include "Recognition/BassRecognitionProcessor7.h"
 #include "Recognition/StandardRecognisers.h"
 

@@ -1,6 +1,6 @@
 // The table-driven exponential of the circuit models against the library's
 // exp and exp2 over a block of arguments like those of a tube solver.
-#include "Engine/FastMathTables.h"
+#include "Engine/Dsp/FastMathTables.h"
 
 #include <benchmark/benchmark.h>
 

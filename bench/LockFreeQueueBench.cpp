@@ -1,7 +1,7 @@
 // Cost of one hand-over through the queues as the audio thread sees it: a push and a
 // pop on one thread (no contention), for the element kinds the program uses.
-#include "Engine/LockFreeQueue.h"
-#include "Engine/QueueCapacities.h"
+#include "Engine/Realtime/LockFreeQueue.h"
+#include "Engine/Realtime/QueueCapacities.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Timing of the spectral front end: the FFT at the recognisers' sizes, one
 // spectrum frame, and the two harmonic-sum kernels.
-#include "Engine/PFFFT.h"
+#include "Engine/Dsp/PFFFT.h"
 #include "Recognition/GuitarSpectrumProcessor.h"
 #include "Recognition/HarmonicSumKernels.h"
 

@@ -5,11 +5,16 @@ function(corvane_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
 endfunction()
 
-# One static library per subsystem folder: every .cpp in the folder (not its
-# subfolders, which are their own libraries) belongs to it.
+# One static library per subsystem folder: every .cpp in the folder belongs to
+# it. Subfolders are libraries of their own, unless RECURSE takes them in (the
+# engine groups its files in subfolders but stays one library).
 function(corvane_subsystem_library target)
-    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    cmake_parse_arguments(ARG "RECURSE" "" "LINKS" ${ARGN})
+    if(ARG_RECURSE)
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    endif()
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/Source")
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
@@ -17,9 +22,14 @@ function(corvane_subsystem_library target)
 endfunction()
 
 # One GoogleTest executable per test folder, labelled by subsystem in ctest.
+# RECURSE takes the folder's subfolders in, as for the library it tests.
 function(corvane_test_folder target label)
-    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    cmake_parse_arguments(ARG "RECURSE" "" "LINKS" ${ARGN})
+    if(ARG_RECURSE)
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    endif()
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} corvane_test_support GTest::gtest GTest::gtest_main)

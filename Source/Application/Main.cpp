@@ -2,10 +2,11 @@
 // opens the audio device layer with the engine, starts the audio, opens the
 // program's own MIDI output and runs until it is closed or interrupted.
 
-#include "Engine/FastMathTables.h"
-#include "Engine/JuceAudioSystem.h"
-#include "Engine/VorlanEngine.h"
-#include "Engine/VorlanPlayer.h"
+#include "Engine/Dsp/FastMathTables.h"
+#include "Engine/Devices/JuceAudioSystem.h"
+#include "Engine/Player/VorlanEngine.h"
+#include "Engine/Player/VorlanPlayer.h"
+#include "Recognition/StandardRecognisers.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -79,6 +80,7 @@ public:
         // The bass edition: bass recognition with its default noise gate.
         if (auto* player = engine->getPlayer (0))
         {
+            corvane::StandardRecognisers::install (*player);
             player->setNoiseGate (0.4f);
             player->setRecognitionMode (20);
         }

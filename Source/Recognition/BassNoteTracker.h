@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/FloatRing.h"
-#include "Recognition/PitchMask.h"
+#include "Engine/Dsp/FloatRing.h"
+#include "Engine/Music/PitchMask.h"
 #include "Recognition/TemporalTracking.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Recognition/BassRecognitionProcessor7.h"
 
-#include "Engine/NumericRoutines.h"
-#include "Engine/VorlanFrame.h"
+#include "Engine/Dsp/NumericRoutines.h"
+#include "Engine/Player/VorlanFrame.h"
 #include "Recognition/HarmonicAttribution.h"
 #include "Recognition/NoteBuilder.h"
 #include "Recognition/PitchSalience.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Engine/FloatRing.h"
+#include "Engine/Dsp/FloatRing.h"
 #include "Recognition/BassHypothesisBeam.h"
 #include "Recognition/BassNoteTracker.h"
 #include "Recognition/GuitarSpectrumProcessor.h"
 #include "Recognition/NonRealTimeFilter.h"
-#include "Recognition/RecognitionProcessor.h"
+#include "Engine/Player/RecognitionProcessor.h"
 #include "Recognition/SalienceAnalysis.h"
 #include "Recognition/TemporalTracking.h"
-#include "Recognition/Tuning.h"
+#include "Engine/Music/Tuning.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "Recognition/GuitarSpectrumProcessor.h"
 
-#include "Engine/WindowKind.h"
+#include "Engine/Dsp/WindowKind.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/STFT.h"
+#include "Engine/Dsp/STFT.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Recognition/HypothesisList.h"
-#include "Recognition/PitchMask.h"
-#include "Recognition/Tuning.h"
+#include "Engine/Music/PitchMask.h"
+#include "Engine/Music/Tuning.h"
 
 #include <cstdint>
 #include <span>

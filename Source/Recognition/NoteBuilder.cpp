@@ -1,7 +1,7 @@
 #include "Recognition/NoteBuilder.h"
 
-#include "Engine/NumericRoutines.h"
-#include "Engine/STFT.h"
+#include "Engine/Dsp/NumericRoutines.h"
+#include "Engine/Dsp/STFT.h"
 #include "Recognition/GuitarSpectrumProcessor.h"
 #include "Recognition/HarmonicAttribution.h"
 #include "Recognition/PitchSetScoring.h"

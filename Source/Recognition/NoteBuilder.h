@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Engine/FloatRing.h"
-#include "Engine/VorlanFrame.h"
-#include "Recognition/PitchMask.h"
+#include "Engine/Dsp/FloatRing.h"
+#include "Engine/Player/VorlanFrame.h"
+#include "Engine/Music/PitchMask.h"
 
 #include <cstdint>
 

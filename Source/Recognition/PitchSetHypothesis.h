@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Recognition/PitchMask.h"
+#include "Engine/Music/PitchMask.h"
 
 #include <cstdint>
 

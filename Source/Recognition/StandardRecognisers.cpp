@@ -1,6 +1,6 @@
 #include "Recognition/StandardRecognisers.h"
 
-#include "Engine/VorlanPlayer.h"
+#include "Engine/Player/VorlanPlayer.h"
 #include "Recognition/BassRecognitionProcessor7.h"
 
 namespace corvane

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Recognition/RecognitionProcessor.h"
-#include "Recognition/Tuning.h"
+#include "Engine/Player/RecognitionProcessor.h"
+#include "Engine/Music/Tuning.h"
 
 namespace corvane
 {

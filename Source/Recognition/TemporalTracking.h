@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/FloatRing.h"
+#include "Engine/Dsp/FloatRing.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/MidiPortSystem.h"
-#include "Engine/Processor2.h"
+#include "Engine/Devices/MidiPortSystem.h"
+#include "Engine/Processors/Processor2.h"
 #include "EngineStubs.h"
 
 namespace corvane::test

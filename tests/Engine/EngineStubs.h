@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Engine/Effect.h"
+#include "Engine/Processors/Effect.h"
 #include "Engine/StubModule.h"
-#include "Engine/Synth.h"
-#include "Engine/VorlanEngine.h"
-#include "Engine/VorlanFrame.h"
-#include "Engine/VorlanPlayer.h"
-#include "Recognition/RecognitionProcessor.h"
-#include "Song/Recorder.h"
+#include "Engine/Processors/Synth.h"
+#include "Engine/Player/VorlanEngine.h"
+#include "Engine/Player/VorlanFrame.h"
+#include "Engine/Player/VorlanPlayer.h"
+#include "Engine/Player/RecognitionProcessor.h"
+#include "Engine/Player/Recorder.h"
 
 #include <functional>
 #include <string>

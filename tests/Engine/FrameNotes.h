@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/VorlanFrame.h"
+#include "Engine/Player/VorlanFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/VorlanEngine.h"
+#include "Engine/Player/VorlanEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Engine/ParameterlessProcessor.h"
-#include "Engine/VSTHostProcessor.h"
-#include "Engine/VorlanFrame.h"
+#include "Engine/Processors/ParameterlessProcessor.h"
+#include "Engine/Processors/VSTHostProcessor.h"
+#include "Engine/Player/VorlanFrame.h"
 
 namespace corvane::test
 {

@@ -1,4 +1,4 @@
-#include "Engine/VorlanFrame.h"
+#include "Engine/Player/VorlanFrame.h"
 #include "Recognition/BassRecognitionProcessor7.h"
 #include "Support/AllocationCounter.h"
 #include "Support/PluckedString.h"

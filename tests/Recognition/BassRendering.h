@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Engine/VorlanFrame.h"
+#include "Engine/Player/VorlanFrame.h"
 #include "Engine/RenderHarness.h"
-#include "Engine/VorlanEngine.h"
-#include "Engine/VorlanPlayer.h"
+#include "Engine/Player/VorlanEngine.h"
+#include "Engine/Player/VorlanPlayer.h"
 #include "Recognition/StandardRecognisers.h"
 #include "Support/PluckedString.h"
 

@@ -1,4 +1,4 @@
-#include "Engine/WindowKind.h"
+#include "Engine/Dsp/WindowKind.h"
 #include "Recognition/GuitarSpectrumProcessor.h"
 #include "Support/AllocationCounter.h"
 

@@ -1,4 +1,4 @@
-#include "Engine/VorlanFrame.h"
+#include "Engine/Player/VorlanFrame.h"
 #include "Recognition/GuitarSpectrumProcessor.h"
 #include "Recognition/NoteBuilder.h"
 #include "SalienceFixture.h"

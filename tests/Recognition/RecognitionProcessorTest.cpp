@@ -1,4 +1,4 @@
-#include "Recognition/RecognitionProcessor.h"
+#include "Engine/Player/RecognitionProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Engine/VorlanEngine.h"
-#include "Engine/VorlanPlayer.h"
+#include "Engine/Player/VorlanEngine.h"
+#include "Engine/Player/VorlanPlayer.h"
 #include "Recognition/BassRecognitionProcessor7.h"
 #include "Recognition/StandardRecognisers.h"
 

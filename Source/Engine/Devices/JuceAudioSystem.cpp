@@ -1,0 +1,354 @@
+#include "Engine/Devices/JuceAudioSystem.h"
+
+#include "Engine/Processors/Processor2.h"
+
+#include <cmath>
+
+namespace corvane
+{
+namespace
+{
+// The framework's logger only exposes its write to subclasses; the controller
+// hands us its log as a plain juce::Logger.
+struct LoggerAccess : juce::Logger
+{
+    static void write (juce::Logger& logger, const juce::String& line) { (logger.*(&LoggerAccess::logMessage)) (line); }
+};
+
+bool jackServerAnswers (juce::AudioIODeviceType& jack)
+{
+    // The JACK type lists its ports only when a server is running; it never starts one.
+    jack.scanForDevices();
+    return ! jack.getDeviceNames (false).isEmpty() || ! jack.getDeviceNames (true).isEmpty();
+}
+} // namespace
+
+void JuceAudioSystem::createSystemDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types, bool savedTypeGiven)
+{
+    std::unique_ptr<juce::AudioIODeviceType> jack (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
+    std::unique_ptr<juce::AudioIODeviceType> alsa (juce::AudioIODeviceType::createAudioIODeviceType_ALSA());
+
+    // The manager starts with the first type that lists devices; a saved type is
+    // looked up by name, so the order only matters when nothing was saved.
+    const bool jackFirst = jack != nullptr && (savedTypeGiven || jackServerAnswers (*jack));
+    if (jackFirst)
+        types.add (jack.release());
+    if (alsa != nullptr)
+        types.add (alsa.release());
+    if (jack != nullptr)
+        types.add (jack.release());
+}
+
+JuceAudioSystem::JuceAudioSystem (Processor2& e, const juce::String& productName, const juce::XmlElement* savedState,
+                                  juce::Logger* logger, DeviceTypeFactory deviceTypes,
+                                  std::unique_ptr<MidiPortSystem> midiPorts)
+    : AudioSystemManager (e, productName, std::move (midiPorts)),
+      log (logger),
+      deviceManager (deviceTypes ? std::move (deviceTypes)
+                                 : DeviceTypeFactory ([saved = savedState != nullptr
+                                                               && savedState->getStringAttribute ("deviceType").isNotEmpty()] (
+                                                          juce::OwnedArray<juce::AudioIODeviceType>& types) {
+                                       createSystemDeviceTypes (types, saved);
+                                   }))
+{
+    blockMidi.ensureSize (8192);
+    inputBlock.setSize (2, maxBlockSize);
+    outputBlock.setSize (2, maxBlockSize);
+
+    juce::AudioDeviceManager::AudioDeviceSetup preferred;
+    preferred.sampleRate = 44100.0;
+    preferred.bufferSize = 256;
+    preferred.useDefaultInputChannels = true;
+    preferred.useDefaultOutputChannels = true;
+
+    initialisationError = deviceManager.initialise (1, 2, savedState, true, {}, &preferred);
+}
+
+JuceAudioSystem::~JuceAudioSystem()
+{
+    // The controller's log may be gone by now; this line is for the debugger only.
+    juce::Logger::writeToLog ("Destroy Audio System");
+    deviceManager.removeAudioCallback (this);
+    deviceManager.closeAudioDevice();
+}
+
+void JuceAudioSystem::writeLog (const juce::String& line)
+{
+    if (log != nullptr)
+        LoggerAccess::write (*log, line);
+}
+
+juce::String JuceAudioSystem::getStatusText()
+{
+    juce::String deviceError;
+    {
+        const juce::ScopedLock sl (deviceErrorLock);
+        deviceError = lastDeviceError;
+    }
+    return "Audio Device Error: " + juce::String (getCallbackCount()) + " " + juce::String (getSampleRateInUse()) + " "
+           + juce::String (getBlocksPerSecond()) + " (" + initialisationError + ")" + deviceError;
+}
+
+std::unique_ptr<juce::XmlElement> JuceAudioSystem::createStateXml() { return deviceManager.createStateXml(); }
+
+juce::String JuceAudioSystem::startAudio()
+{
+    if (initialisationError.isNotEmpty())
+        return initialisationError;
+
+    deviceManager.addAudioCallback (this);
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        if (! device->isOpen() || ! device->isPlaying())
+            deviceManager.closeAudioDevice();
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+        deviceManager.restartLastAudioDevice();
+    return {};
+}
+
+juce::String JuceAudioSystem::stopAudio()
+{
+    deviceManager.removeAudioCallback (this);
+    deviceManager.closeAudioDevice();
+    return initialisationError;
+}
+
+void JuceAudioSystem::restartAudio()
+{
+    deviceManager.closeAudioDevice();
+    deviceManager.restartLastAudioDevice();
+}
+
+juce::String JuceAudioSystem::getDeviceTypeName()
+{
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+    return type != nullptr ? type->getTypeName() : juce::String();
+}
+
+juce::StringArray JuceAudioSystem::getDeviceNames (bool inputs)
+{
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+    return type != nullptr ? type->getDeviceNames (inputs) : juce::StringArray();
+}
+
+juce::String JuceAudioSystem::getCurrentDeviceName (bool input)
+{
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (type == nullptr || device == nullptr)
+        return {};
+    const int index = type->getIndexOfDevice (device, input);
+    return index >= 0 ? type->getDeviceNames (input)[index] : juce::String();
+}
+
+int JuceAudioSystem::getInputChannel()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr ? device->getActiveInputChannels().getHighestBit() : 0;
+}
+
+int JuceAudioSystem::getOutputChannelPair()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr ? device->getActiveOutputChannels().getHighestBit() - 1 : 0;
+}
+
+juce::StringArray JuceAudioSystem::getInputChannelNames()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr ? device->getInputChannelNames() : juce::StringArray();
+}
+
+juce::StringArray JuceAudioSystem::getOutputChannelNames()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr ? device->getOutputChannelNames() : juce::StringArray();
+}
+
+int JuceAudioSystem::getSampleRate()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr ? (int) std::floor (device->getCurrentSampleRate() + 0.5) : 0;
+}
+
+int JuceAudioSystem::getBufferSize()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr ? device->getCurrentBufferSizeSamples() : 0;
+}
+
+juce::String JuceAudioSystem::applySetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
+{
+    return deviceManager.setAudioDeviceSetup (setup, true);
+}
+
+juce::String JuceAudioSystem::setDevices (const juce::String& inputName, const juce::String& outputName)
+{
+    auto setup = deviceManager.getAudioDeviceSetup();
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+
+    if (type == nullptr)
+    {
+        if (inputName.isNotEmpty())
+            setup.inputDeviceName = inputName;
+        if (outputName.isNotEmpty())
+            setup.outputDeviceName = outputName;
+    }
+    else if (type->hasSeparateInputsAndOutputs())
+    {
+        if (inputName.isNotEmpty())
+            setup.inputDeviceName = inputName;
+        else if (type->getDeviceNames (true).contains (outputName))
+            setup.inputDeviceName = outputName;
+
+        if (outputName.isNotEmpty())
+            setup.outputDeviceName = outputName;
+        else if (type->getDeviceNames (false).contains (inputName))
+            setup.outputDeviceName = inputName;
+    }
+    else
+    {
+        setup.inputDeviceName = inputName.isNotEmpty() ? inputName : outputName;
+        setup.outputDeviceName = outputName.isNotEmpty() ? outputName : inputName;
+    }
+
+    setup.sampleRate = 44100.0;
+    setup.bufferSize = 256;
+    setup.useDefaultInputChannels = true;
+    setup.useDefaultOutputChannels = true;
+    return applySetup (setup);
+}
+
+juce::String JuceAudioSystem::setInputChannel (int channel)
+{
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels.clear();
+    if (channel >= 0)
+        setup.inputChannels.setBit (channel);
+    return applySetup (setup);
+}
+
+juce::String JuceAudioSystem::setOutputChannelPair (int firstChannel)
+{
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.useDefaultOutputChannels = false;
+    setup.outputChannels.clear();
+    for (int c : { firstChannel, firstChannel + 1 })
+        if (c >= 0)
+            setup.outputChannels.setBit (c);
+    return applySetup (setup);
+}
+
+juce::String JuceAudioSystem::setSampleRate (int rate, int bufferSize)
+{
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.sampleRate = rate;
+    if (bufferSize > 0)
+        setup.bufferSize = bufferSize;
+    return applySetup (setup);
+}
+
+juce::String JuceAudioSystem::setBufferSize (int bufferSize)
+{
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.bufferSize = bufferSize;
+    return applySetup (setup);
+}
+
+juce::String JuceAudioSystem::showControlPanel()
+{
+    // Neither JACK nor ALSA has a driver panel, so there is nothing to call.
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+        return "Control panel not avaiable for your audio driver";
+    return "Error opening the audio driver's control window";
+}
+
+void JuceAudioSystem::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                                        float* const* outputChannelData, int numOutputChannels,
+                                                        int numSamples, const juce::AudioIODeviceCallbackContext&)
+{
+    if (numSamples <= 0 || numSamples > maxBlockSize)
+    {
+        // The framework does not clear the device buffers for us: a refused block
+        // would otherwise play whatever they held.
+        for (int c = 0; c < numOutputChannels; ++c)
+            if (outputChannelData[c] != nullptr)
+                juce::FloatVectorOperations::clear (outputChannelData[c], juce::jmax (0, numSamples));
+        return;
+    }
+
+    inputBlock.setSize (numInputChannels, numSamples, false, false, true);
+    for (int c = 0; c < numInputChannels; ++c)
+    {
+        if (inputChannelData[c] != nullptr)
+            inputBlock.copyFrom (c, 0, inputChannelData[c], numSamples);
+        else
+            inputBlock.clear (c, 0, numSamples);
+    }
+    outputBlock.setSize (2, numSamples, false, false, true);
+
+    callbackCount.fetch_add (1, std::memory_order_relaxed);
+    blockMidi.clear();
+    processBlock (inputBlock, outputBlock, blockMidi);
+
+    for (int c = 0; c < numOutputChannels; ++c)
+    {
+        if (outputChannelData[c] == nullptr)
+            continue;
+        if (c < 2)
+            juce::FloatVectorOperations::copy (outputChannelData[c], outputBlock.getReadPointer (c), numSamples);
+        else
+            juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
+    }
+}
+
+void JuceAudioSystem::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    if (device == nullptr)
+        return;
+
+    callbackCount.store (0);
+    const double rawRate = device->getCurrentSampleRate();
+    const int bufferSize = device->getCurrentBufferSizeSamples();
+    writeLog ("Starting device: " + device->getName() + " " + juce::String (device->getCurrentBitDepth()) + " "
+              + juce::String (rawRate) + " " + juce::String (bufferSize));
+
+    const int rate = (int) std::floor (rawRate + 0.5);
+    if (rate < 1)
+        writeLog ("  - Error: audio device runs with a sample rate of " + juce::String (rate) + " samples pr second");
+    if (bufferSize < 1)
+        writeLog ("  - Error: audio device runs with a buffer size of " + juce::String (bufferSize) + " samples");
+
+    if (getSampleRateInUse() > 0)
+    {
+        engine.releaseResources();
+        sampleRate.store (0);
+        blockSize.store (0);
+    }
+
+    // The blocks are sized for the largest block the callback accepts, so that
+    // a device changing its block size does not make the audio thread allocate.
+    const int inputs = juce::jmax (1, device->getActiveInputChannels().countNumberOfSetBits());
+    inputBlock.setSize (inputs, maxBlockSize, false, true, true);
+
+    sampleRate.store (rate);
+    blockSize.store (bufferSize);
+    if (rate > 0)
+        engine.prepareToPlay (rate, bufferSize);
+}
+
+void JuceAudioSystem::audioDeviceStopped()
+{
+    writeLog ("Stopping device");
+    if (getSampleRateInUse() > 0)
+        engine.releaseResources();
+    sampleRate.store (0);
+    blockSize.store (0);
+}
+
+void JuceAudioSystem::audioDeviceError (const juce::String& errorMessage)
+{
+    const juce::ScopedLock sl (deviceErrorLock);
+    lastDeviceError = errorMessage;
+}
+} // namespace corvane

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Engine/Devices/AudioSystemManager.h"
+
+#include <functional>
+
+namespace corvane
+{
+/** The audio device layer over the framework's device manager.
+
+    On Linux the device types are "JACK" and "ALSA". The type is chosen before
+    anything is opened: a saved type is kept; with none saved, JACK when a JACK
+    server answers, else ALSA (opening ALSA while JACK holds the card would fail
+    and leave an initialisation error that blocks every later start).
+
+    Threads: the framework's callbacks as their names say (the block callback on
+    the audio device thread); every other operation on the message thread.
+*/
+class JuceAudioSystem : public AudioSystemManager, public juce::AudioIODeviceCallback
+{
+public:
+    /** Fills the list of device types the manager offers, in order of preference. */
+    using DeviceTypeFactory = std::function<void (juce::OwnedArray<juce::AudioIODeviceType>&)>;
+
+    /** The machine's types: JACK and ALSA, the preferred one first. */
+    static void createSystemDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types, bool savedTypeGiven);
+
+    /** savedState: the "audiosystem" settings XML or null. log: not owned, may be null. */
+    JuceAudioSystem (Processor2& engine, const juce::String& productName, const juce::XmlElement* savedState,
+                     juce::Logger* log, DeviceTypeFactory deviceTypes = {},
+                     std::unique_ptr<MidiPortSystem> midiPorts = createSystemMidiPorts());
+    ~JuceAudioSystem() override;
+
+    juce::String getStatusText() override;
+
+    std::unique_ptr<juce::XmlElement> createStateXml() override;
+    juce::String startAudio() override;
+    juce::String stopAudio() override;
+    void restartAudio() override;
+    juce::String getDeviceTypeName() override;
+    juce::StringArray getDeviceNames (bool inputs) override;
+    juce::String getCurrentDeviceName (bool input) override;
+    int getInputChannel() override;
+    int getOutputChannelPair() override;
+    juce::StringArray getInputChannelNames() override;
+    juce::StringArray getOutputChannelNames() override;
+    int getSampleRate() override;
+    int getBufferSize() override;
+    juce::String setDevices (const juce::String& inputName, const juce::String& outputName) override;
+    juce::String setInputChannel (int channel) override;
+    juce::String setOutputChannelPair (int firstChannel) override;
+    juce::String setSampleRate (int rate, int bufferSize) override;
+    juce::String setBufferSize (int bufferSize) override;
+
+    /** No JACK or ALSA device has a driver control panel. */
+    bool hasControlPanel() override { return false; }
+    juce::String showControlPanel() override;
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                           float* const* outputChannelData, int numOutputChannels, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+    void audioDeviceError (const juce::String& errorMessage) override;
+
+    const juce::String& getInitialisationError() const noexcept { return initialisationError; }
+    int getCallbackCount() const noexcept { return callbackCount.load (std::memory_order_relaxed); }
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+
+private:
+    class DeviceManager : public juce::AudioDeviceManager
+    {
+    public:
+        explicit DeviceManager (DeviceTypeFactory f) : factory (std::move (f)) {}
+        void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override { factory (types); }
+
+    private:
+        DeviceTypeFactory factory;
+    };
+
+    void writeLog (const juce::String& line);
+    juce::String applySetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
+
+    juce::Logger* log;
+    std::atomic<int> callbackCount { 0 };
+    juce::String initialisationError;
+    juce::CriticalSection deviceErrorLock;
+    juce::String lastDeviceError;
+    DeviceManager deviceManager;
+    juce::AudioBuffer<float> inputBlock, outputBlock;
+};
+} // namespace corvane

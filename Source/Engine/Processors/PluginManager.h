@@ -1,0 +1,128 @@
+#pragma once
+
+#include "Engine/Realtime/RealtimeHandover.h"
+#include "Engine/Processors/VSTHostProcessor.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace corvane
+{
+class VorlanFrame;
+
+/** One module slot of the player: holds the slot's module, runs it on each
+    audio block, and owns the module's editor window.
+
+    Replacing or clearing a module does not click: the module that left keeps
+    playing for exactly one more block, faded linearly from 1 to 0 and added to
+    the output, in the block right after the change. It stays referenced by the
+    slot until the next change or the slot's destruction.
+
+    The slot's state (current module, previous module and which fade-out is
+    pending) is handed to the audio thread through a RealtimeHandover as one unit,
+    so a block never sees a half-swapped slot, never drops the last reference to
+    a module and never runs a module's destructor: modules always die on the
+    message thread (in setProcessor, clear, releaseRetired or the destructor).
+
+    Threads: process on the audio thread; everything else on the message thread.
+*/
+class PluginManager
+{
+public:
+    class VSTPluginWindow;
+
+    /** Builds an embedded view of this slot's editor; the embedding interface
+        owns what it builds. */
+    using EditorFactory = std::function<void (PluginManager&)>;
+
+    /** Where an editor window opens until the user moves one. */
+    static constexpr int defaultWindowX = 100;
+    static constexpr int defaultWindowY = 100;
+
+    PluginManager();
+    virtual ~PluginManager();
+
+    PluginManager (const PluginManager&) = delete;
+    PluginManager& operator= (const PluginManager&) = delete;
+
+    //==========================================================================
+    // Message thread
+
+    /** Installs processor (clearing the slot first when it holds another
+        module) and stores bendRange (semitones) in the module. Installing the
+        module that is already installed changes nothing. A null processor just
+        clears. Returns the installed module. */
+    virtual VSTHostProcessor::Ptr setProcessor (VSTHostProcessor::Ptr processor, int bendRange);
+
+    /** Closes the editor window; the installed module, if any, fades out in the
+        next block and the slot is empty. A module still waiting for its fade-out
+        from an earlier change is released at once. */
+    virtual void clear();
+
+    virtual bool hasProcessor() const;
+    virtual VSTHostProcessor::Ptr getProcessor() const;
+
+    /** Brings an open editor window to the front; else, with a factory, lets it
+        build the editor for this slot; else opens the module's own editor in a
+        VSTPluginWindow. Nothing for an empty slot or a module without editor. */
+    virtual void showEditor (const EditorFactory& factory);
+    /** Closes the window when one is open, else showEditor without factory. */
+    virtual void toggleEditor();
+
+    /** Deletes the editor window (keeping its position) and, when one was open,
+        runs the message loop for 50 ms behind a modal placeholder so that
+        messages still pending for the closed window are handled while input is
+        blocked. */
+    void closeEditor();
+    /** Deletes the editor window without the message-loop pause (for closing
+        many at once). True when one was open. */
+    bool deleteEditorWindow();
+    void showEditorIfLoaded();
+
+    VSTPluginWindow* getEditorWindow() const noexcept { return editorWindow.get(); }
+    /** Where the editor window opens next (screen pixels). */
+    int getWindowX() const noexcept { return windowX; }
+    int getWindowY() const noexcept { return windowY; }
+
+    /** The installed module's display name, or empty. */
+    juce::String getProcessorDisplayName() const;
+    /** The installed module's current program name, or empty. */
+    juce::String getCurrentProgramName() const;
+
+    /** Deletes what the audio thread gave up since the last change; call it
+        periodically (the engine's dispatch). */
+    void releaseRetired();
+
+    /** Runs the message loop for the given time behind an invisible modal
+        component, so that messages pending for just-closed windows are handled
+        while input is blocked. Nothing without a running message manager. */
+    static void pauseForClosedWindows (int milliseconds = 50);
+
+    //==========================================================================
+    // Audio thread
+
+    /** Runs the slot on one block: the current module from in into out, plus
+        the fade-out of the module that just left. Returns whether out was
+        written; when the slot is empty and nothing fades, out is untouched. */
+    bool process (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, int sampleRate, VorlanFrame& frame);
+
+private:
+    struct SlotState
+    {
+        VSTHostProcessor::Ptr current;
+        VSTHostProcessor::Ptr previous;
+        std::uint64_t fadeId = 0;  ///< identifies previous's fade-out; 0 = none
+    };
+
+    RealtimeHandover<SlotState> state;
+    std::uint64_t nextFadeId = 1;  // message thread
+    std::uint64_t fadedId = 0;     // audio thread: the last fade-out played
+
+    std::unique_ptr<VSTPluginWindow> editorWindow;
+    int windowX = defaultWindowX;
+    int windowY = defaultWindowY;
+
+    juce::AudioBuffer<float> sideBuffer;  // the fading module's block
+};
+} // namespace corvane

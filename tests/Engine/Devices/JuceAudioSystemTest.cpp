@@ -1,0 +1,341 @@
+#include "Engine/Devices/JuceAudioSystem.h"
+#include "Engine/DeviceLayerStubs.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane
+{
+namespace
+{
+/** A device whose blocks the test drives by hand. */
+class ManualDevice final : public juce::AudioIODevice
+{
+public:
+    ManualDevice (const juce::String& name, int ins, int outs)
+        : juce::AudioIODevice (name, "Manual"), numIns (ins), numOuts (outs) {}
+
+    juce::StringArray getOutputChannelNames() override { return channelNames (numOuts, "out"); }
+    juce::StringArray getInputChannelNames() override { return channelNames (numIns, "in"); }
+    juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 64, 256, 1024 }; }
+    int getDefaultBufferSize() override { return 256; }
+
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int size) override
+    {
+        activeIns = ins;
+        activeOuts = outs;
+        activeIns.setRange (numIns, 64, false);
+        activeOuts.setRange (numOuts, 64, false);
+        sampleRate = rate;
+        bufferSize = size;
+        opened = true;
+        return {};
+    }
+    void close() override { stop(); opened = false; }
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback* cb) override
+    {
+        if (cb != nullptr && callback == nullptr)
+        {
+            cb->audioDeviceAboutToStart (this);
+            callback = cb;
+        }
+    }
+    void stop() override
+    {
+        if (auto* cb = std::exchange (callback, nullptr))
+            cb->audioDeviceStopped();
+    }
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return sampleRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOuts; }
+    juce::BigInteger getActiveInputChannels() const override { return activeIns; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+    /** Runs one block with the given sample count; outputs start filled with 7s. */
+    void runBlock (int numSamples, float inputValue = 0.25f)
+    {
+        const int ins = activeIns.countNumberOfSetBits(), outs = activeOuts.countNumberOfSetBits();
+        inData.setSize (juce::jmax (1, ins), juce::jmax (1, numSamples));
+        inData.clear();
+        for (int c = 0; c < ins; ++c)
+            juce::FloatVectorOperations::fill (inData.getWritePointer (c), inputValue, numSamples);
+        outData.setSize (juce::jmax (1, outs), juce::jmax (1, numSamples));
+        for (int c = 0; c < outs; ++c)
+            juce::FloatVectorOperations::fill (outData.getWritePointer (c), 7.0f, numSamples);
+        if (callback != nullptr)
+            callback->audioDeviceIOCallbackWithContext (inData.getArrayOfReadPointers(), ins, outData.getArrayOfWritePointers(),
+                                                        outs, numSamples, {});
+    }
+
+    juce::AudioBuffer<float> inData, outData;
+
+private:
+    static juce::StringArray channelNames (int n, const char* prefix)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < n; ++i)
+            names.add (juce::String (prefix) + juce::String (i + 1));
+        return names;
+    }
+
+    int numIns, numOuts;
+    juce::BigInteger activeIns, activeOuts;
+    double sampleRate = 44100.0;
+    int bufferSize = 256;
+    bool opened = false;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+class ManualDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    ManualDeviceType (int ins, int outs) : juce::AudioIODeviceType ("Manual"), numIns (ins), numOuts (outs) {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "Interface A", "Interface B" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override
+    {
+        return d == nullptr ? -1 : getDeviceNames (false).indexOf (d->getName());
+    }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String& out, const juce::String& in) override
+    {
+        const auto name = out.isNotEmpty() ? out : in;
+        if (! getDeviceNames (false).contains (name))
+            return nullptr;
+        lastCreated = new ManualDevice (name, numIns, numOuts);
+        return lastCreated;
+    }
+
+    ManualDevice* lastCreated = nullptr;
+
+private:
+    int numIns, numOuts;
+};
+
+/** Records what the device layer hands the engine. */
+class RecordingEngine final : public test::StubEngine
+{
+public:
+    void prepareToPlay (int rate, int size) override { prepared.add ({ rate, size }); }
+    void releaseResources() override { ++releases; }
+    int processTop (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, const juce::MidiBuffer& midiIn,
+                    juce::MidiBuffer* midiOut) override
+    {
+        ++blocks;
+        lastInputChannels = in.getNumChannels();
+        lastImmediateGiven = midiOut != nullptr;
+        lastMidi.clear();
+        for (const auto m : midiIn)
+            lastMidi.push_back ({ m.samplePosition, m.getMessage().getNoteNumber() });
+        for (int c = 0; c < out.getNumChannels(); ++c)
+            juce::FloatVectorOperations::fill (out.getWritePointer (c), 0.5f * (float) (c + 1), out.getNumSamples());
+        if (midiOut != nullptr && emitNote)
+            midiOut->addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90), 0);
+        return 0;
+    }
+
+    juce::Array<std::pair<int, int>> prepared;
+    int releases = 0, blocks = 0, lastInputChannels = 0;
+    bool lastImmediateGiven = false, emitNote = false;
+    std::vector<std::pair<int, int>> lastMidi;
+};
+
+struct DeviceLayerTest : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI messageManager;
+    RecordingEngine engine;
+    ManualDeviceType* type = nullptr;
+    std::unique_ptr<JuceAudioSystem> system;
+
+    void open (int ins = 1, int outs = 2, double rate = 44100.0, int block = 256)
+    {
+        juce::XmlElement state ("DEVICESETUP");
+        state.setAttribute ("deviceType", "Manual");
+        state.setAttribute ("audioOutputDeviceName", "Interface A");
+        state.setAttribute ("audioInputDeviceName", "Interface A");
+        state.setAttribute ("audioDeviceRate", rate);
+        state.setAttribute ("audioDeviceBufferSize", block);
+        system = std::make_unique<JuceAudioSystem> (
+            engine, "Corvane", &state, nullptr,
+            [this, ins, outs] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
+                type = new ManualDeviceType (ins, outs);
+                types.add (type);
+            },
+            std::make_unique<test::NoMidiPorts>());
+        ASSERT_EQ (system->getInitialisationError(), "");
+        ASSERT_EQ (system->startAudio(), "");
+    }
+
+    ManualDevice& device() { return *type->lastCreated; }
+};
+} // namespace
+
+TEST_F (DeviceLayerTest, LoadReadsZeroAndTwoHundredBlocksBeforeTheFirstBlock)
+{
+    open();
+    EXPECT_EQ (system->getBlocksPerSecond(), 200);
+    EXPECT_EQ (system->getCpuLoad (false), 0.0f);
+    EXPECT_EQ (system->getCpuLoad (true), 0.0f);
+}
+
+TEST_F (DeviceLayerTest, BlocksPerSecondFollowRateAndBlockSize)
+{
+    struct Case { double rate; int block; int perSecond; };
+    for (auto c : { Case { 48000.0, 256, 188 }, Case { 44100.0, 64, 689 }, Case { 44100.0, 1024, 43 } })
+    {
+        open (1, 2, c.rate, c.block);
+        device().runBlock (c.block);
+        EXPECT_EQ (system->getBlocksPerSecond(), c.perSecond) << c.rate << "/" << c.block;
+        EXPECT_GE (system->getCpuLoad (true), 0.0f);
+        EXPECT_LE (system->getCpuLoad (true), 1.0f);
+        system.reset();
+    }
+}
+
+TEST_F (DeviceLayerTest, DeviceStartPreparesEngineWithRoundedRate)
+{
+    open (1, 2, 48000.0, 256);
+    ASSERT_FALSE (engine.prepared.isEmpty());
+    EXPECT_EQ (engine.prepared.getLast(), std::make_pair (48000, 256));
+    EXPECT_EQ (system->getSampleRate(), 48000);
+    EXPECT_EQ (system->getBufferSize(), 256);
+    EXPECT_EQ (system->getDeviceTypeName(), "Manual");
+    EXPECT_EQ (system->getCurrentDeviceName (false), "Interface A");
+
+    system->stopAudio();
+    EXPECT_GE (engine.releases, 1);
+    EXPECT_EQ (system->getSampleRateInUse(), 0);
+}
+
+TEST_F (DeviceLayerTest, OversizedBlockIsRefusedWithSilentOutputsAndNoCount)
+{
+    open();
+    device().runBlock (1025);
+    EXPECT_EQ (system->getCallbackCount(), 0);
+    EXPECT_EQ (engine.blocks, 0);
+    for (int c = 0; c < device().outData.getNumChannels(); ++c)
+        EXPECT_EQ (device().outData.getMagnitude (c, 0, 1025), 0.0f);
+
+    device().runBlock (1024);
+    EXPECT_EQ (system->getCallbackCount(), 1);
+    EXPECT_EQ (engine.blocks, 1);
+}
+
+TEST_F (DeviceLayerTest, EightOutputDeviceGetsTheStereoPairAndSilenceElsewhere)
+{
+    open (2, 8);
+    auto setup = system->getDeviceManager().getAudioDeviceSetup();
+    setup.useDefaultOutputChannels = false;
+    setup.outputChannels.setRange (0, 8, true);
+    ASSERT_EQ (system->getDeviceManager().setAudioDeviceSetup (setup, true), "");
+    device().runBlock (256);
+    auto& out = device().outData;
+    ASSERT_EQ (out.getNumChannels(), 8);
+    EXPECT_FLOAT_EQ (out.getSample (0, 100), 0.5f);
+    EXPECT_FLOAT_EQ (out.getSample (1, 100), 1.0f);
+    for (int c = 2; c < 8; ++c)
+        EXPECT_EQ (out.getMagnitude (c, 0, 256), 0.0f) << "channel " << c;
+}
+
+TEST_F (DeviceLayerTest, MidiReceivedDuringABlockArrivesInTheNextAtPositionZeroInOrder)
+{
+    open();
+    device().runBlock (256);
+    for (int note : { 40, 45, 50 })
+        system->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, note, (juce::uint8) 100).withTimeStamp (note * 10.0));
+    device().runBlock (256);
+
+    const std::vector<std::pair<int, int>> expected { { 0, 40 }, { 0, 45 }, { 0, 50 } };
+    EXPECT_EQ (engine.lastMidi, expected);
+
+    device().runBlock (256);
+    EXPECT_TRUE (engine.lastMidi.empty());
+}
+
+TEST_F (DeviceLayerTest, FullMidiInputQueueLosesTheOldest)
+{
+    open();
+    for (int i = 0; i < 250; ++i)
+        system->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 100));
+    device().runBlock (256);
+    ASSERT_EQ (engine.lastMidi.size(), 199u); // one slot is always kept free
+    EXPECT_EQ (engine.lastMidi.back().second, 249 % 128);
+    EXPECT_EQ (engine.lastMidi.front().second, (250 - 199) % 128);
+}
+
+TEST_F (DeviceLayerTest, ImmediateMidiBufferOnlyWhileAnOutputIsChosen)
+{
+    open();
+    engine.emitNote = true;
+    device().runBlock (256);
+    EXPECT_FALSE (engine.lastImmediateGiven);
+
+    system->midiOutputDisabled = false;
+    device().runBlock (256); // chosen but nothing open: the note is discarded, nothing breaks
+    EXPECT_TRUE (engine.lastImmediateGiven);
+}
+
+TEST_F (DeviceLayerTest, ChannelSettersFollowTheirRules)
+{
+    open (4, 4);
+    EXPECT_EQ (system->setOutputChannelPair (-1), "");
+    EXPECT_EQ (device().getActiveOutputChannels().toInteger(), 0b1);
+    EXPECT_EQ (system->getOutputChannelPair(), -1);
+
+    EXPECT_EQ (system->setOutputChannelPair (-2), "");
+    EXPECT_EQ (system->getOutputChannelPair(), -2);
+
+    EXPECT_EQ (system->setOutputChannelPair (2), "");
+    EXPECT_EQ (device().getActiveOutputChannels().toInteger(), 0b1100);
+    EXPECT_EQ (system->getOutputChannelPair(), 2);
+
+    EXPECT_EQ (system->setInputChannel (3), "");
+    EXPECT_EQ (system->getInputChannel(), 3);
+    EXPECT_EQ (system->setInputChannel (-1), "");
+    EXPECT_EQ (system->getInputChannel(), -1);
+}
+
+TEST_F (DeviceLayerTest, SetDevicesWithOneEmptyNameTakesTheOtherWhereListed)
+{
+    open();
+    EXPECT_EQ (system->setDevices ("", "Interface B"), "");
+    EXPECT_EQ (system->getDeviceManager().getAudioDeviceSetup().inputDeviceName, "Interface B");
+    EXPECT_EQ (system->getDeviceManager().getAudioDeviceSetup().outputDeviceName, "Interface B");
+    EXPECT_EQ (system->getSampleRate(), 44100);
+    EXPECT_EQ (system->getBufferSize(), 256);
+
+    EXPECT_EQ (system->setDevices ("Interface A", ""), "");
+    EXPECT_EQ (system->getDeviceManager().getAudioDeviceSetup().outputDeviceName, "Interface A");
+
+    const auto state = system->createStateXml();
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("audioOutputDeviceName"), "Interface A");
+}
+
+TEST_F (DeviceLayerTest, ControlPanelAndStatusTexts)
+{
+    open();
+    EXPECT_FALSE (system->hasControlPanel());
+    EXPECT_EQ (system->showControlPanel(), "Error opening the audio driver's control window");
+    system->audioDeviceError ("xrun");
+    device().runBlock (256);
+    EXPECT_EQ (system->getStatusText(), "Audio Device Error: 1 44100 172 ()xrun");
+
+    system->stopAudio();
+    EXPECT_EQ (system->showControlPanel(), "Control panel not avaiable for your audio driver");
+}
+
+TEST_F (DeviceLayerTest, MidiInputByName)
+{
+    open();
+    EXPECT_TRUE (system->setMidiInput (""));
+    EXPECT_EQ (system->getMidiInputName(), "");
+    EXPECT_FALSE (system->setMidiInput ("No Such Keyboard"));
+}
+} // namespace corvane
