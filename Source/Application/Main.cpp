@@ -4,6 +4,8 @@
 
 #include "Engine/Dsp/FastMathTables.h"
 #include "Engine/Devices/JuceAudioSystem.h"
+#include "Engine/Platform/LinuxQuitSignals.h"
+#include "Engine/Platform/LinuxUserFolder.h"
 #include "Engine/Player/VorlanEngine.h"
 #include "Engine/Player/VorlanPlayer.h"
 #include "Recognition/StandardRecognisers.h"
@@ -11,16 +13,10 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
-#include <csignal>
 #include <iostream>
 
 namespace
 {
-std::atomic<bool> interrupted { false };
-
-void onSignal (int) { interrupted.store (true); }
-
 /** Prints the engine's leveled messages, as the controller's log will. */
 class ConsoleLog final : public corvane::VorlanEngineObserver
 {
@@ -48,13 +44,13 @@ public:
     void initialise (const juce::String&) override
     {
         corvane::initFastMathTables();
-        std::signal (SIGINT, onSignal);
-        std::signal (SIGTERM, onSignal);
+        // After the message manager exists: its own SIGINT handler would skip the quit path.
+        corvane::LinuxQuitSignals::install();
 
         juce::PropertiesFile::Options options;
         options.applicationName = "Corvane";
         options.filenameSuffix = "settings";
-        options.folderName = "Vennor";
+        options.folderName = corvane::LinuxUserFolder::get().getFullPathName();
         options.osxLibrarySubFolder = "Application Support";
         settings = std::make_unique<juce::PropertiesFile> (options);
 
@@ -111,7 +107,7 @@ public:
 private:
     void timerCallback() override
     {
-        if (interrupted.load())
+        if (corvane::LinuxQuitSignals::quitRequested())
         {
             systemRequestedQuit();
             return;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace corvane::test
+{
+/** Runs a function in a forked child process and waits for its end with a
+    timeout, so a child that hangs fails its test instead of stopping the suite.
+
+    The child leaves with _exit(0) when the function returns (no destructors, no
+    atexit handlers of the test process run twice); an exception that leaves the
+    function ends the child through std::terminate. Call only from a test's own
+    thread, before that test starts threads of its own.
+*/
+class ChildProcess
+{
+public:
+    struct Outcome
+    {
+        bool finished = false; // false: killed after the timeout
+        bool exited = false;
+        int exitCode = -1;
+        int signal = 0; // the signal that ended the child, 0 when it exited
+
+        std::string describe() const;
+    };
+
+    /** Starts the child. */
+    explicit ChildProcess (std::function<void()> body);
+
+    /** Kills a child that is still running. */
+    ~ChildProcess();
+
+    ChildProcess (const ChildProcess&) = delete;
+    ChildProcess& operator= (const ChildProcess&) = delete;
+
+    int pid() const { return processId; }
+
+    /** Whether the child is still running (it is reaped when it is not). */
+    bool isRunning();
+
+    /** Sends a signal to the child. */
+    void sendSignal (int signalNumber);
+
+    /** Waits for the child's end; after timeoutMs it is killed (SIGKILL) and the
+        outcome says it did not finish. */
+    Outcome wait (int timeoutMs = 10000);
+
+    /** Runs a child to its end (see wait). */
+    static Outcome run (std::function<void()> body, int timeoutMs = 10000);
+
+private:
+    Outcome reap (int status);
+
+    int processId = -1;
+    bool reaped = false;
+    Outcome last;
+};
+} // namespace corvane::test
