@@ -2,16 +2,28 @@
 
 namespace corvane
 {
-void runMidiStageSteps (MidiTransformer& stage,
-                        VorlanFrame& frame,
-                        VorlanFrame::NoteKeyList& heldNotes,
-                        VorlanFrame::NoteKeyList& released,
-                        VorlanFrame& output)
+void beginMidiStageSteps (VorlanFrame& frame,
+                          VorlanFrame::NoteKeyList& heldNotes,
+                          VorlanFrame::NoteKeyList& released,
+                          VorlanFrame& output,
+                          StageMidi midi)
 {
     released.clear();
     frame.collectReleasedNotes (heldNotes, released);
     frame.listNotes (heldNotes);
-    output.copyHeaderFrom (frame, true);
+    output.copyHeaderFrom (frame, midi == StageMidi::kept);
+    if (midi == StageMidi::emptied)
+        output.clearMidi();
+}
+
+void runMidiStageSteps (MidiTransformer& stage,
+                        VorlanFrame& frame,
+                        VorlanFrame::NoteKeyList& heldNotes,
+                        VorlanFrame::NoteKeyList& released,
+                        VorlanFrame& output,
+                        StageMidi midi)
+{
+    beginMidiStageSteps (frame, heldNotes, released, output, midi);
     stage.processFrame (frame, released);
 }
 

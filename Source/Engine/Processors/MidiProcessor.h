@@ -8,16 +8,33 @@
 
 namespace corvane
 {
-/** The steps every MIDI stage runs on a frame: report the notes that the frame
-    released since the last call (against heldNotes), remember the frame's notes
-    in heldNotes, give output the frame's header and MIDI, and walk the frame
-    through stage's callbacks, which write the stage's result into output.
-    released is the caller's work list (kept so that nothing allocates). */
+/** What a MIDI stage does with the frame's own messages. */
+enum class StageMidi
+{
+    kept,   ///< output receives the frame's messages with the header
+    emptied ///< output's messages are emptied: the stage passes on what it wants from rawMidi
+};
+
+/** The first steps every MIDI stage runs on a frame: report the notes that the
+    frame released since the last call (against heldNotes) into released,
+    remember the frame's notes in heldNotes, and give output the frame's header
+    and, as midi says, its messages. released is the caller's work list (kept
+    so that nothing allocates); it is cleared first. Stages that read the
+    frame's notes themselves stop here. */
+void beginMidiStageSteps (VorlanFrame& frame,
+                          VorlanFrame::NoteKeyList& heldNotes,
+                          VorlanFrame::NoteKeyList& released,
+                          VorlanFrame& output,
+                          StageMidi midi = StageMidi::kept);
+
+/** beginMidiStageSteps, then the walk of the frame through stage's callbacks,
+    which write the stage's result into output. */
 void runMidiStageSteps (MidiTransformer& stage,
                         VorlanFrame& frame,
                         VorlanFrame::NoteKeyList& heldNotes,
                         VorlanFrame::NoteKeyList& released,
-                        VorlanFrame& output);
+                        VorlanFrame& output,
+                        StageMidi midi = StageMidi::kept);
 
 /** Base of the MIDI machines that sit in the four MIDI-machine slots.
 
