@@ -2,6 +2,7 @@
 
 #include "Recognition/HarmonicAttribution.h"
 #include "Recognition/HarmonicMeasures.h"
+#include "Recognition/PitchSetScoring.h"
 #include "Recognition/SalienceAnalysis.h"
 
 #include <algorithm>
@@ -184,14 +185,18 @@ void BassNoteTracker::detectReattack (const SalienceAnalysis& analysis, float th
     }
 }
 
-int BassNoteTracker::pickSingleNote (const SalienceAnalysis& analysis, PitchMask candidates,
+int BassNoteTracker::pickSingleNote (SalienceAnalysis& analysis, PitchMask candidates,
                                      const std::uint8_t pitchAges[noteTableSize], const float riseRatio[noteTableSize]) noexcept
 {
     const auto listed = candidates.lowestNotes (maxListed);
 
+    // A young pitch wins at once only when the frame itself shows it as a note,
+    // the test the path search puts to any new note; a pitch that one upstream
+    // route let in for a frame would otherwise become a note-on and, a block
+    // later, a note-off.
     int young = 0;
     listed.forEachNote ([&] (int p) {
-        if (young == 0 && pitchAges[p] <= 2)
+        if (young == 0 && pitchAges[p] <= 2 && isPitchSupported (analysis, p, PitchMask(), false))
             young = p;
     });
     if (young != 0)

@@ -59,11 +59,11 @@ public:
     PitchMask activePitches() const noexcept;
 
     /** The one pitch to report from candidates: a young one (age 2 or less)
-        at once, else the previous pick while it is among them unless another
+        at once when the analysis supports it as a note of its own, else the previous pick while it is among them unless another
         has more than twice its harmonic magnitude and the previous is fading
         (rise ratio below 0.6); with no candidate the last pick is held for 20
         frames. Returns 0 for none. */
-    int pickSingleNote (const SalienceAnalysis& analysis, PitchMask candidates,
+    int pickSingleNote (SalienceAnalysis& analysis, PitchMask candidates,
                         const std::uint8_t pitchAges[noteTableSize], const float riseRatio[noteTableSize]) noexcept;
 
     const RisePair& newestPair() const noexcept { return risePairs[riseIndex]; }

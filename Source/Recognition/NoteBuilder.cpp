@@ -30,6 +30,14 @@ int nearest (float x) noexcept { return (int) std::floor (x + 0.5f); }
 
 bool isKey (int pitch) noexcept { return pitch >= 0 && pitch < keyCount; }
 
+/** Whether the recogniser's age of a note says it was struck again. A byte of
+    0 is no age at all (the bass tracker's note that left its decided set and is
+    only held), so that note goes on instead of starting anew every frame. */
+bool isStruckAgain (int noteByte, int frames) noexcept
+{
+    return noteByte >= 1 && noteByte < std::min (frames, restartAgeCap);
+}
+
 /** The builder's per-call sets, keyed by MIDI key. */
 struct WorkSets
 {
@@ -179,7 +187,7 @@ void buildFrameNotes (VorlanFrame& frame, PitchMask mask, const std::uint8_t not
                 const float g = finePitch (analysis, (float) v, pitchOffset, anyBandTolerance);
                 u = explainedOf (analysis, w > 0.0f ? w : g);
 
-                if (byte (v) < std::min (q->frames, restartAgeCap))
+                if (isStruckAgain (byte (v), q->frames))
                     sets.start (v);
                 else if (hasMoved (*q, w, u))
                     sets.start (v);
@@ -213,7 +221,7 @@ void buildFrameNotes (VorlanFrame& frame, PitchMask mask, const std::uint8_t not
         for (const auto& note : frame.notes)
         {
             const int o = pitchBendRange < 1 ? note.pitch : nearest (note.currentPitch());
-            if (mask.contains (o) && byte (o) < std::min (note.frames, restartAgeCap) && isKey (note.pitch))
+            if (mask.contains (o) && isStruckAgain (byte (o), note.frames) && isKey (note.pitch))
                 sets.restarted[note.pitch] = true;
         }
     }

@@ -17,8 +17,10 @@ struct SalienceAnalysis;
 
     A note that goes on keeps its record (and its age), gets a new fine pitch
     and score and its harmonic frequencies; a note that stops is removed; a new
-    note is added at age 1; a note the recogniser reports as struck again is
-    removed and added anew, so that it leaves as a fresh note-on. With pitch
+    note is added at age 1; a note the recogniser reports as struck again (a
+    note byte of 1 or more below the note's frames, capped at 10) is removed
+    and added anew, so that it leaves as a fresh note-on; a byte of 0 carries
+    no age and never restarts a note. With pitch
     bends on, a single note follows its fine pitch, refined by a time-domain
     period search on the front end's sample history, until it jumps so far
     that it counts as a new note. Harmonic amplitudes rise freely for five
@@ -44,7 +46,7 @@ float periodSearch (STFT& stft, float estimate) noexcept;
 float minOfPrevious (const FloatRing<VorlanFrame::historySize>& ring, int n) noexcept;
 
 /** Rewrites frame's notes for the decided mask (output note numbers).
-    noteBytes[note]: the recogniser's age of each output note; binWidthHz: of
+    noteBytes[note]: the recogniser's age of each output note, 0 for unknown; binWidthHz: of
     the analysed spectrum; noteRecords[analysis pitch][1..11]: harmonic
     amplitudes this frame; pitchOffset: analysis pitch minus output note (12
     for the bass); frontEnd: its sample history serves the period search. */

@@ -1,6 +1,7 @@
 #include "Recognition/BassNoteTracker.h"
 #include "HandBuiltAnalysis.h"
 #include "Recognition/HarmonicAttribution.h"
+#include "Recognition/PitchSetScoring.h"
 #include "SalienceFixture.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +314,45 @@ TEST (BassNoteTracker, SingleNotePickPrefersYoungThenPreviousAndHoldsTwentyEmpty
     tracker.holdCount = 5;
     EXPECT_EQ (tracker.pickSingleNote (*low, PitchMask::ofNote (slot + 5), ages, ratios.q), slot + 5);
     EXPECT_EQ (tracker.holdCount, 0);
+}
+
+TEST (BassNoteTracker, YoungPitchIsPickedAtOnceOnlyWhenTheFrameSupportsIt)
+{
+    // A weaker tone at the held slot and a stronger one a fifth up; slot + 3
+    // is in neither, a pitch some upstream route let in for one frame.
+    SpectrumBuilder builder = bassTone (slot, 48000, 10.0f);
+    builder.tone (slotToF0Bin (slot + 7, 48000), { 20.0f, 16.0f, 12.0f, 10.0f, 8.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.4f, 2.0f });
+    const auto analysis = analyse (builder);
+    const int ghost = slot + 3, played = slot + 7;
+    ASSERT_FALSE (isPitchSupported (*analysis, ghost, PitchMask(), false));
+    ASSERT_TRUE (isPitchSupported (*analysis, played, PitchMask(), false));
+
+    struct Case
+    {
+        std::initializer_list<int> young; // age 1; every other candidate has age 30
+        int expected;
+    };
+    const Case cases[] = {
+        { { ghost }, slot },          // the held note goes on
+        { { ghost, played }, played }, // the walk passes over the unsupported one
+        { { played }, played },        // a supported new note at once
+    };
+    for (const auto& c : cases)
+    {
+        std::uint8_t ages[92] {};
+        ages[slot] = ages[ghost] = ages[played] = 30;
+        PitchMask candidates = PitchMask::ofNote (slot);
+        for (int p : c.young)
+        {
+            ages[p] = 1;
+            candidates.add (p);
+        }
+        BassNoteTracker tracker;
+        tracker.lastPick = slot;
+        const Ratios ratios;
+        EXPECT_EQ (tracker.pickSingleNote (*analysis, candidates, ages, ratios.q), c.expected)
+            << "young " << *c.young.begin() << " and " << (int) c.young.size() - 1 << " more";
+    }
 }
 
 TEST (BassNoteTracker, MuchStrongerPitchWinsOnlyWhenThePreviousFades)

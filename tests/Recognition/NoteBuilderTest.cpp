@@ -1,4 +1,5 @@
 #include "Engine/Player/VorlanFrame.h"
+#include "Recognition/BassNoteTracker.h"
 #include "Recognition/GuitarSpectrumProcessor.h"
 #include "Recognition/NoteBuilder.h"
 #include "SalienceFixture.h"
@@ -175,14 +176,16 @@ TEST (NoteBuilder, SecondNoteIsAddedBesideAContinuingOneAndStringsAreReassigned)
 
 TEST (NoteBuilder, NoteYoungerByTheRecognisersAgeIsStruckAgain)
 {
-    // Note byte below min(frames, 10): removed and added again at age 1.
+    // Note byte of 1 or more below min(frames, 10): removed and added again at
+    // age 1. A byte of 0 is no age and never restarts.
     struct Case
     {
         int framesBefore;
         std::uint8_t byte;
         bool restarts;
     };
-    for (const auto& c : { Case { 4, 3, true }, Case { 4, 4, false }, Case { 15, 9, true }, Case { 15, 10, false } })
+    for (const auto& c : { Case { 4, 3, true }, Case { 4, 4, false }, Case { 15, 9, true }, Case { 15, 10, false },
+                           Case { 4, 1, true }, Case { 4, 0, false }, Case { 15, 0, false } })
     {
         for (int bendMode : { 0, 1 })
         {
@@ -196,6 +199,41 @@ TEST (NoteBuilder, NoteYoungerByTheRecognisersAgeIsStruckAgain)
             EXPECT_EQ (bench.note (45)->frames, c.restarts ? 1 : c.framesBefore + 1)
                 << "frames " << c.framesBefore << ", byte " << (int) c.byte << ", bend mode " << bendMode;
         }
+    }
+}
+
+TEST (NoteBuilder, NoteTheTrackerHoldsAfterItLeavesTheDecidedSetSoundsOnceAndEndsOnce)
+{
+    // The bass recogniser's flow in miniature: the tracker's ages become the
+    // note bytes, and its single-note pick holds the last note over empty
+    // frames, where the pitch's age is already back to 0.
+    for (int bendMode : { 0, 1 })
+    {
+        BuilderBench bench (45.0);
+        BassNoteTracker tracker;
+        float ratios[92];
+        std::fill (std::begin (ratios), std::end (ratios), 1.0f);
+        const int analysisPitch = 45 + offset;
+
+        int noteOns = 0, noteOffs = 0, heldFrames = 0;
+        for (int frame = 0; frame < 8 + BassNoteTracker::holdFrames + 3; ++frame)
+        {
+            const PitchMask decided = frame < 8 ? PitchMask::ofNote (analysisPitch) : PitchMask();
+            tracker.update (0.1f, *bench.analysis, decided, ratios, 1.5f);
+            const int pick = tracker.pickSingleNote (*bench.analysis, tracker.activePitches(), tracker.ages, ratios);
+            for (int n = 16; n <= 79; ++n)
+                bench.bytes[n] = tracker.ages[n + offset];
+
+            const bool sounded = bench.note (45) != nullptr;
+            bench.build (pick >= 1 ? PitchMask::ofNote (pick - offset) : PitchMask(), bendMode, 2);
+            const auto* note = bench.note (45);
+            noteOns += note != nullptr && note->frames == 1 ? 1 : 0;
+            noteOffs += sounded && note == nullptr ? 1 : 0;
+            heldFrames += frame >= 8 && note != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ (noteOns, 1) << "bend mode " << bendMode;
+        EXPECT_EQ (noteOffs, 1) << "bend mode " << bendMode;
+        EXPECT_EQ (heldFrames, BassNoteTracker::holdFrames) << "bend mode " << bendMode;
     }
 }
 
