@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Effects/Circuits/CircuitKernels.h"
+
 #include <array>
 
 namespace corvane
@@ -60,4 +62,42 @@ struct OperatingPointReport
     double lastStep = 0.0; // largest |delta| of the last step, before limiting
     bool converged = false;
 };
+
+/** Newton's method on three node voltages for an operating point: steps
+    longer than 10 V are shortened to 10 V in their own direction; stops when
+    every |delta| is below the solver tolerance, else after maxIterations
+    steps with the last x. evaluate(x, residual, jacobian) fills both. */
+template <typename Evaluate>
+Vector3 solveOperatingPoint (Vector3 x, int maxIterations, OperatingPointReport& report, Evaluate&& evaluate) noexcept
+{
+    constexpr double stepLimit = 10.0; // volts
+    Vector3 R;
+    Matrix3 J;
+    report = {};
+
+    for (int iteration = 0; iteration < maxIterations; ++iteration)
+    {
+        evaluate (x, R, J);
+        Vector3 delta = inverse3 (J) * R;
+        const double largest = delta.cwiseAbs().maxCoeff();
+        report.iterations = iteration + 1;
+        report.lastStep = largest;
+
+        if (largest > stepLimit)
+        {
+            delta *= stepLimit / largest;
+            ++report.limitedSteps;
+        }
+
+        x -= delta;
+
+        if (converged (delta, newtonTolerance))
+        {
+            report.converged = true;
+            break;
+        }
+    }
+
+    return x;
+}
 } // namespace corvane

@@ -41,35 +41,9 @@ void TransistorClassAFilter::evaluateOperatingPoint (const Vector3& x, Vector3& 
 
 void TransistorClassAFilter::solveOperatingPoint() noexcept
 {
-    constexpr int maxIterations = 10;
-    constexpr double stepLimit = 10.0; // volts
-
-    Vector3 x (0.0, 0.0, 0.0), R;
-    Matrix3 J;
-    report = {};
-
-    for (int iteration = 0; iteration < maxIterations; ++iteration)
-    {
-        evaluateOperatingPoint (x, R, J);
-        Vector3 delta = inverse3 (J) * R;
-        const double largest = delta.cwiseAbs().maxCoeff();
-        report.iterations = iteration + 1;
-        report.lastStep = largest;
-
-        if (largest > stepLimit)
-        {
-            delta *= stepLimit / largest;
-            ++report.limitedSteps;
-        }
-
-        x -= delta;
-
-        if (converged (delta, newtonTolerance))
-        {
-            report.converged = true;
-            break;
-        }
-    }
+    const Vector3 x = corvane::solveOperatingPoint (Vector3 (0.0, 0.0, 0.0), 10, report, [this] (const Vector3& v, Vector3& R, Matrix3& J) {
+        evaluateOperatingPoint (v, R, J);
+    });
 
     const double Vc = x[0], Ve = x[1], Vb = x[2];
     defaults = { 0.0, Ve, -Vc, Vc, Vb };

@@ -27,35 +27,9 @@ void Triode2Filter::evaluateOperatingPoint (const Vector3& x, Vector3& R, Matrix
 
 void Triode2Filter::solveOperatingPoint() noexcept
 {
-    constexpr int maxIterations = 20;
-    constexpr double stepLimit = 10.0; // volts
-
-    Vector3 x (supplyVoltage, 0.0, 0.0), R;
-    Matrix3 J;
-    report = {};
-
-    for (int iteration = 0; iteration < maxIterations; ++iteration)
-    {
-        evaluateOperatingPoint (x, R, J);
-        Vector3 delta = inverse3 (J) * R;
-        const double largest = delta.cwiseAbs().maxCoeff();
-        report.iterations = iteration + 1;
-        report.lastStep = largest;
-
-        if (largest > stepLimit)
-        {
-            delta *= stepLimit / largest;
-            ++report.limitedSteps;
-        }
-
-        x -= delta;
-
-        if (converged (delta, newtonTolerance))
-        {
-            report.converged = true;
-            break;
-        }
-    }
+    const Vector3 x = corvane::solveOperatingPoint (Vector3 (supplyVoltage, 0.0, 0.0), 20, report, [this] (const Vector3& v, Vector3& R, Matrix3& J) {
+        evaluateOperatingPoint (v, R, J);
+    });
 
     const double Vp = x[0], Vg = x[1], Vk = x[2];
     defaults = { 0.0, Vk, -Vp, Vp, Vg };
