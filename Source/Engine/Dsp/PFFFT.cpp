@@ -8,16 +8,14 @@
 
 namespace corvane
 {
-namespace
-{
-// The planner (and plan destruction) share global state inside the library;
-// only plan execution is thread-safe.
-std::mutex& plannerLock()
+std::mutex& fftwPlannerLock()
 {
     static std::mutex lock;
     return lock;
 }
 
+namespace
+{
 fftwf_plan asPlan (void* plan) noexcept { return static_cast<fftwf_plan> (plan); }
 
 std::uint32_t validSize (int n) noexcept
@@ -31,7 +29,7 @@ PFFFT::PFFFT (int n) : FFT (validSize (n))
     if (size == 0)
         return;
 
-    std::lock_guard<std::mutex> guard (plannerLock());
+    std::lock_guard<std::mutex> guard (fftwPlannerLock());
     timeBuffer = fftwf_alloc_real (size);
     complexBuffer = reinterpret_cast<float*> (fftwf_alloc_complex (numBins));
     if (timeBuffer == nullptr || complexBuffer == nullptr)
@@ -47,7 +45,7 @@ PFFFT::PFFFT (int n) : FFT (validSize (n))
 
 PFFFT::~PFFFT()
 {
-    std::lock_guard<std::mutex> guard (plannerLock());
+    std::lock_guard<std::mutex> guard (fftwPlannerLock());
     if (forwardPlan != nullptr)
         fftwf_destroy_plan (asPlan (forwardPlan));
     if (backwardPlan != nullptr)

@@ -2,8 +2,15 @@
 
 #include "Engine/Dsp/FFT.h"
 
+#include <mutex>
+
 namespace corvane
 {
+/** The lock every user of the FFT library holds while it makes or destroys a
+    plan: the library's planner shares global state and is not thread-safe
+    (executing a plan is). Never taken on the audio thread. */
+std::mutex& fftwPlannerLock();
+
 /** The FFT over the system's single-precision real-transform library.
 
     Plans are made once in the constructor, with deterministic estimation so
