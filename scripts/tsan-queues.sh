@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the engine tests with the thread sanitizer in build-tsan/ and runs the queue
-# tests there, the two-thread stress test included. Fails on any test failure or
-# sanitizer report. Extra arguments go to cmake's configure step.
+# Builds the engine and convolution tests with the thread sanitizer in build-tsan/
+# and runs the queue tests there, the two-thread stress test included, and the
+# convolver's worker hand-over. Fails on any test failure or sanitizer report.
+# Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
@@ -12,7 +13,9 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
     cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCORVANE_SANITIZE_THREAD=ON -DCORVANE_BUILD_BENCHMARKS=OFF "$@"
 fi
-cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests
+cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests corvane_convolution_tests
 # halt_on_error makes the first report fail the run instead of only being printed.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Engine/corvane_engine_tests --gtest_filter='LockFreeQueue*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+    build-tsan/tests/Effects/Convolution/corvane_convolution_tests --gtest_filter='ConvolverWorker*'

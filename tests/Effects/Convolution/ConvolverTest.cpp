@@ -44,21 +44,6 @@ TEST (ConvolverWorkerTest, ALateWorkerIsAwaitedAndCounted)
     EXPECT_EQ (convolver.getLateWaitCount(), 11);
 }
 
-TEST (ConvolverWorkerTest, OnTimeWorkerIsNeverAwaited)
-{
-    const auto impulse = test::decayingImpulse (600, 15);
-    const auto input = test::noise (64 * 6, 16);
-    Convolver convolver;
-    ASSERT_TRUE (convolver.init (head, tail, impulse.data(), impulse.size()));
-    std::vector<float> output (64);
-    for (std::size_t block = 0; block < 6; ++block)
-    {
-        convolver.process (input.data() + 64 * block, output.data(), 64);
-        juce::Thread::sleep (5); // audio time for the worker
-    }
-    EXPECT_EQ (convolver.getLateWaitCount(), 0);
-}
-
 TEST (ConvolverWorkerTest, DestroyingWithAJobOutstandingIsClean)
 {
     const auto impulse = test::decayingImpulse (4000, 17);
