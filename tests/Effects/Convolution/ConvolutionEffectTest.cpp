@@ -79,16 +79,25 @@ TEST (ConvolutionEffectTest, SteadyBlocksAllocateNothingAcrossTailBoundaries)
     effect->prepare (48000, 256);
     ASSERT_EQ (effect->getConvolverProcessor()->getNumConvolvers(), 2);
 
-    const auto input = stereoNoise (256 * 200, 4);
+    // Different channels, so that both convolvers and their workers run.
+    auto input = stereoNoise (256 * 300, 4);
+    input.applyGain (1, 0, input.getNumSamples(), 0.5f);
     juce::AudioBuffer<float> in (2, 256), out (2, 256);
     VorlanFrame frame;
-    test::AllocationCounter counter;
-    for (int block = 0; block < 200; ++block)
+    auto runBlocks = [&] (int from, int to)
     {
-        in.copyFrom (0, 0, input, 0, block * 256, 256);
-        in.copyFrom (1, 0, input, 1, block * 256, 256);
-        effect->processBlock (in, out, 48000, frame);
-    }
+        for (int block = from; block < to; ++block)
+        {
+            in.copyFrom (0, 0, input, 0, block * 256, 256);
+            in.copyFrom (1, 0, input, 1, block * 256, 256);
+            effect->processBlock (in, out, 48000, frame);
+        }
+    };
+    // Two tail boundaries first: the second awaits the first job, so both
+    // workers are running (their start-up is not the audio thread's doing).
+    runBlocks (0, 70);
+    test::AllocationCounter counter;
+    runBlocks (70, 300);
     EXPECT_EQ (counter.allocations(), 0u);
     EXPECT_GT (out.getMagnitude (0, 256), 0.0f);
 }
