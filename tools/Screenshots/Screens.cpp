@@ -1,0 +1,32 @@
+#include "Screens.h"
+
+#include "WidgetGallery.h"
+
+namespace corvane::screenshots
+{
+namespace
+{
+std::unique_ptr<juce::Component> widgets (UIResources& resources, bool modern)
+{
+    resources.modernStyle = modern;
+    resources.setRowHeight (26);
+    return std::make_unique<WidgetGallery> (&resources);
+}
+} // namespace
+
+const std::vector<Screen>& getScreens()
+{
+    static const std::vector<Screen> screens {
+        { "widgets-modern.png", 1000, 667, [] (UIResources& r) { return widgets (r, true); } },
+        { "widgets-classic.png", 1000, 667, [] (UIResources& r) { return widgets (r, false); } },
+    };
+    return screens;
+}
+
+juce::Image renderScreen (const Screen& screen, UIResources& resources)
+{
+    auto component = screen.build (resources);
+    component->setSize (screen.width, screen.height);
+    return component->createComponentSnapshot (component->getLocalBounds(), true, 1.0f);
+}
+} // namespace corvane::screenshots
