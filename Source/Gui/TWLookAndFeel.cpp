@@ -56,6 +56,13 @@ int shownValue (double value)
     return static_cast<int> (juce::jlimit (-2147483647.0, 2147483647.0, std::trunc (value)));
 }
 
+/** An empty range (a script's missing widget reports 0, 0, 0) gives the framework
+    a NaN position: it is drawn at `fallback` instead of becoming an int. */
+float finiteOr (float position, float fallback)
+{
+    return std::isfinite (position) ? position : fallback;
+}
+
 bool isEnabledWithParent (const juce::Component& c)
 {
     return c.isEnabled() && (c.getParentComponent() == nullptr || c.getParentComponent()->isEnabled());
@@ -195,9 +202,9 @@ void TWLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width
                                       juce::Slider& slider)
 {
     if (style == juce::Slider::LinearHorizontal)
-        drawHorizontalSlider (g, x, y, width, height, sliderPos, slider);
+        drawHorizontalSlider (g, x, y, width, height, finiteOr (sliderPos, static_cast<float> (x)), slider);
     else if (style == juce::Slider::LinearVertical)
-        drawVerticalSlider (g, x, y, width, height, sliderPos, slider);
+        drawVerticalSlider (g, x, y, width, height, finiteOr (sliderPos, static_cast<float> (y + height)), slider);
     else
         juce::LookAndFeel_V2::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos,
                                                 style, slider);
@@ -256,9 +263,10 @@ void TWLookAndFeel::drawVerticalSlider (juce::Graphics& g, int x, int y, int w, 
     g.drawText (juce::String (shownValue (slider.getValue())), thumb, juce::Justification::centred, false);
 }
 
-void TWLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w, int h, float sliderPos,
+void TWLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w, int h, float position,
                                       float startAngle, float endAngle, juce::Slider& slider)
 {
+    const auto sliderPos = juce::jlimit (0.0f, 1.0f, finiteOr (position, 0.0f));
     const auto fw = static_cast<float> (w);
     const auto fh = static_cast<float> (h);
     const auto r = juce::jmin (fh / 2.0f, fw / 2.0f);
