@@ -10,6 +10,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     liblua5.2-dev libfftw3-dev jackd2 xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
+    fonts-bebas-neue fonts-cabin fonts-league-spartan fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

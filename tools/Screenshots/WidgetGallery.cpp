@@ -264,8 +264,6 @@ void WidgetGallery::addMenusAndAlerts (int x, int width)
     caption (x, 10, width, "Alert");
     auto& alert = keep (std::make_unique<juce::AlertWindow> ("Error", "The patch file could not be read.",
                                                              juce::MessageBoxIconType::WarningIcon));
-    alert.removeFromDesktop();
-    addOnTop (alert);
     alert.addButton ("OK", 1);
     // The table leaves framework buttons black on black; whoever opens an
     // alert gives its buttons the house colours, as the factories do.
@@ -277,6 +275,8 @@ void WidgetGallery::addMenusAndAlerts (int x, int width)
             ok->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
         }
     }
+    alert.removeFromDesktop();
+    addOnTop (alert);
     alert.setBounds (x, rowY (11), width, alert.getHeight());
 }
 
