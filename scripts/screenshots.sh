@@ -4,13 +4,7 @@
 # there is no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-if [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
-fi
-cmake --build build --parallel "$(nproc)" --target Screenshots
+CORVANE_TARGETS=Screenshots bash scripts/build.sh
 folder="${1:-build/screenshots}"
 runner=()
 if [ -z "${DISPLAY:-}" ]; then

@@ -16,6 +16,18 @@ const juce::Colour labelTextColour (0xffaaaaaa);
 const juce::Colour knobFillColour (0xff707070);
 const juce::Colour thumbGrey (0xff808080);
 
+/** What every text button of the house style shares. */
+void styleTextButton (juce::TextButton& button, juce::Colour colour, const juce::String& text,
+                      const juce::String& tooltip)
+{
+    button.setColour (juce::TextButton::buttonColourId, colour);
+    button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    button.setRepaintsOnMouseActivity (false);
+    button.setButtonText (text);
+    button.setTooltip (tooltip);
+    button.setWantsKeyboardFocus (false);
+}
+
 template <typename Widget, typename Listener>
 void listenOnce (Widget& widget, Listener* listener)
 {
@@ -82,12 +94,7 @@ std::unique_ptr<TWButton> TWComponent::addButton (juce::Button::Listener* listen
                                                   const juce::String& tooltip)
 {
     auto button = std::make_unique<TWButton> (resources);
-    button->setColour (juce::TextButton::buttonColourId, resources->baseColour.darker (0.4f));
-    button->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-    button->setRepaintsOnMouseActivity (false);
-    button->setButtonText (text);
-    button->setTooltip (tooltip);
-    button->setWantsKeyboardFocus (false);
+    styleTextButton (*button, button->getNormalColour(), text, tooltip);
     listenOnce (*button, listener);
     addOnTop (*button);
     return button;
@@ -98,14 +105,9 @@ std::unique_ptr<juce::TextButton> TWComponent::addTextButton (juce::Button::List
                                                               const juce::String& tooltip)
 {
     auto button = std::make_unique<juce::TextButton> (juce::String());
-    button->setColour (juce::TextButton::buttonColourId, resources->highlightColour);
-    button->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-    button->setRepaintsOnMouseActivity (false);
+    styleTextButton (*button, resources->highlightColour, text, tooltip);
     button->setClickingTogglesState (true);
     button->setRadioGroupId (radioGroupId);
-    button->setButtonText (text);
-    button->setTooltip (tooltip);
-    button->setWantsKeyboardFocus (false);
     listenOnce (*button, listener);
     addOnTop (*button);
     return button;
