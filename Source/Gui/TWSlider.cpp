@@ -70,6 +70,8 @@ void TWSlider::buttonClicked (juce::Button* button)
 
 void TWSlider::timerCallback()
 {
+    if (! withArrows)
+        return;
     if (pressedButton != nullptr && pressedButton->isDown())
     {
         holdTime += getTimerInterval();
