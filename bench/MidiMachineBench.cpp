@@ -1,6 +1,9 @@
 // One block of each built-in MIDI machine on a full frame: 32 sounding notes
 // (struck again every fourth block) and 64 controller messages. The budget is
 // 0.5 % of a 256-sample block at 48 kHz (5.33 ms), i.e. 26.7 us per block.
+#include "Engine/Music/Tuning.h"
+#include "MidiProcessors/ArpeggiatorProcessor.h"
+#include "MidiProcessors/BasslineMidiProcessor.h"
 #include "MidiProcessors/SustainMidiProcessor.h"
 #include "MidiProcessors/TransposeMidiProcessor.h"
 
@@ -53,6 +56,22 @@ void sustainBlock (benchmark::State& state)
     runMachine (state, machine);
 }
 BENCHMARK (sustainBlock);
+void basslineBlock (benchmark::State& state)
+{
+    BasslineMidiProcessor machine (ProductKinds::bass);
+    machine.setOnlyBass (false);
+    runMachine (state, machine);
+}
+BENCHMARK (basslineBlock);
+
+void arpeggiatorBlock (benchmark::State& state)
+{
+    ArpeggiatorProcessor machine;
+    machine.setSteps (6);
+    machine.setBpm (200);
+    runMachine (state, machine);
+}
+BENCHMARK (arpeggiatorBlock);
 } // namespace
 
 BENCHMARK_MAIN();

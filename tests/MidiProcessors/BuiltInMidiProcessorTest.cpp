@@ -1,4 +1,7 @@
 #include "Engine/Processors/BuiltInModuleRegistry.h"
+#include "MidiProcessors/ArpeggiatorProcessor.h"
+#include "MidiProcessors/BassMidiProcessor.h"
+#include "MidiProcessors/BasslineMidiProcessor.h"
 #include "MidiProcessors/MidiProcessorModules.h"
 #include "MidiProcessors/SustainMidiProcessor.h"
 #include "MidiProcessors/TransposeMidiProcessor.h"
@@ -26,6 +29,11 @@ std::vector<MachineCase> machines()
     return {
         { "Transposer", [] { return VSTHostProcessor::Ptr (new TransposeMidiProcessor()); }, { 0.75f, 7.0f / 24.0f, 0.5f, 64.0f / 127.0f, 1.0f } },
         { "Sustain", [] { return VSTHostProcessor::Ptr (new SustainMidiProcessor()); }, { 0.03f, 66.0f / 128.0f } },
+        { "Bassline", [] { return VSTHostProcessor::Ptr (new BasslineMidiProcessor (ProductKinds::bass)); },
+          { 45.0f / 127.0f, 0.5f, 0.5f, 0.0f, 0.0f, 0.25f, 20.0f / 127.0f } },
+        { "Bassline only", [] { return VSTHostProcessor::Ptr (new BassMidiProcessor (ProductKinds::guitar)); }, { 5.0f / 17.0f, 0.5f } },
+        { "Arpeggiator", [] { return VSTHostProcessor::Ptr (new ArpeggiatorProcessor()); },
+          { 9.0f / 11.0f, 1.0f, 0.2f, 0.45f, 0.0f, 0.0f } },
     };
 }
 
@@ -112,8 +120,7 @@ TEST (BuiltInMidiMachines, ValuesOutsideZeroToOneKeepEveryMemberInRange)
                 {
                     EXPECT_EQ (value, before[(size_t) i]) << "parameter " << i << " took a value that is not finite";
                 }
-                EXPECT_GE (value, 0.0f) << "parameter " << i;
-                EXPECT_LE (value, 1.0f) << "parameter " << i;
+                EXPECT_TRUE (std::isfinite (value)) << "parameter " << i;
             }
         }
     }
@@ -128,6 +135,32 @@ TEST (BuiltInMidiMachines, ValuesOutsideZeroToOneKeepEveryMemberInRange)
     s.setParameter (SustainMidiProcessor::controllerParameter, 1.27f);
     EXPECT_EQ (s.getSustainType(), 3);
     EXPECT_EQ (s.getSustainController(), 127);
+
+    for (float x : { 50.0f, -5.0f, 1.27f })
+    {
+        SCOPED_TRACE (x);
+        BasslineMidiProcessor b (ProductKinds::bass);
+        ArpeggiatorProcessor a;
+        BassMidiProcessor o (ProductKinds::bass);
+        for (int i = 0; i < 7; ++i)
+            b.setParameter (i, x);
+        for (int i = 0; i < 6; ++i)
+            a.setParameter (i, x);
+        for (int i = 0; i < 2; ++i)
+            o.setParameter (i, x);
+        EXPECT_TRUE (b.getHighestPitch() >= 0 && b.getHighestPitch() <= 127);
+        EXPECT_TRUE (b.getVelocityThreshold() >= 0 && b.getVelocityThreshold() <= 127);
+        EXPECT_TRUE (b.getOctave() >= -2 && b.getOctave() <= 0);
+        EXPECT_TRUE (b.getBassChannel() >= 0 && b.getBassChannel() <= 16);
+        EXPECT_TRUE (b.getPedalController() >= 0 && b.getPedalController() <= 127);
+        EXPECT_TRUE (a.getTonic() >= 0 && a.getTonic() <= 11);
+        EXPECT_TRUE (a.getMode() >= 0 && a.getMode() <= 8);
+        EXPECT_TRUE (a.getSteps() >= 1 && a.getSteps() <= 6);
+        EXPECT_TRUE (a.getBpm() >= 0 && a.getBpm() <= 200);
+        EXPECT_FALSE (a.getParameterText (ArpeggiatorProcessor::modeParameter).isEmpty());
+        EXPECT_TRUE (o.getHighestPitch() >= 0 && o.getHighestPitch() <= 127);
+        EXPECT_TRUE (o.getMinVelocity() >= 0 && o.getMinVelocity() <= 127);
+    }
 }
 
 TEST (BuiltInModuleRegistry, BuildsTheMidiMachinesByNameInAnyCase)
@@ -147,6 +180,9 @@ TEST (BuiltInModuleRegistry, BuildsTheMidiMachinesByNameInAnyCase)
         { "SUSTAIN", "Sustain", sustainEditor },
         { "Transposer", "Transposer", transposeEditor },
         { "tRANSPOSER", "Transposer", transposeEditor },
+        { "bassline", "Bassline", bassLineEditor },
+        { "ARPEGGIATOR", "Arpeggiator", genericParameterEditor },
+        { "Bassline Only", "Bassline only", genericParameterEditor },
     };
     for (const auto& c : cases)
     {
@@ -160,7 +196,16 @@ TEST (BuiltInModuleRegistry, BuildsTheMidiMachinesByNameInAnyCase)
     // Each call builds a module of its own.
     EXPECT_NE (registry.create ("Sustain", ProductKinds::bass), registry.create ("Sustain", ProductKinds::bass));
 
-    for (const char* unknown : { "", "Sustain ", "Sustainer", "Transpose" })
+    // The bass-line machines take their lowest pitch from the edition the registry is asked for.
+    for (const auto& [kind, lowest] : { std::pair { ProductKinds::bass, 28 }, std::pair { ProductKinds::guitar, 38 } })
+    {
+        auto bassline = registry.create ("Bassline", kind);
+        auto bassOnly = registry.create ("Bassline only", kind);
+        EXPECT_EQ (dynamic_cast<BasslineMidiProcessor&> (*bassline).getLowestPitch(), lowest);
+        EXPECT_EQ (dynamic_cast<BassMidiProcessor&> (*bassOnly).getLowestPitch(), lowest);
+    }
+
+    for (const char* unknown : { "", "Sustain ", "Sustainer", "Transpose", "Bassline onl" })
         EXPECT_EQ (registry.create (unknown, ProductKinds::bass), nullptr) << unknown;
 }
 

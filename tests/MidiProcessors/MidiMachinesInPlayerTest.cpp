@@ -4,6 +4,10 @@
 #include "Engine/RenderHarness.h"
 #include "Engine/Player/VorlanEngine.h"
 #include "Engine/Player/VorlanPlayer.h"
+#include "Engine/Music/Tuning.h"
+#include "MidiProcessors/ArpeggiatorProcessor.h"
+#include "MidiProcessors/BassMidiProcessor.h"
+#include "MidiProcessors/BasslineMidiProcessor.h"
 #include "MidiProcessors/SustainMidiProcessor.h"
 #include "MidiProcessors/TransposeMidiProcessor.h"
 #include "Engine/Player/RecognitionProcessor.h"
@@ -13,6 +17,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 namespace corvane
 {
@@ -235,6 +240,120 @@ TEST_F (MachinesInPlayer, EditorsAndParametersMayChangeWhileBlocksRun)
     for (int b = 0; b < 200; ++b)
     {
         midi.push_back ({ b * blockSize, juce::MidiMessage::noteOn (1, 40 + b % 5, (juce::uint8) 100) });
+        midi.push_back ({ b * blockSize, juce::MidiMessage::controllerEvent (1, 64, b % 2 == 0 ? 127 : 0) });
+    }
+    blocks (200, midi);
+    done = true;
+    editor.join();
+    SUCCEED();
+}
+
+TEST_F (MachinesInPlayer, BasslineSendsOnlyTheBassNoteAndAnnouncesItsRange)
+{
+    for (const auto& [kind, low, high] : { std::tuple { ProductKinds::bass, 28, 38 }, std::tuple { ProductKinds::guitar, 38, 48 } })
+    {
+        SCOPED_TRACE (kind);
+        player->getSlot (midiMachine1Slot).setProcessor (new BasslineMidiProcessor (kind), 0);
+        const auto midi = blocks (2, { { 0, juce::MidiMessage::noteOn (1, low, (juce::uint8) 90) },
+                                       { 0, juce::MidiMessage::noteOn (1, 55, (juce::uint8) 90) } });
+        EXPECT_EQ (noteOnsOf (midi, low), 1);
+        EXPECT_EQ (noteOnsOf (midi, 55), 0);
+
+        VorlanFrame recognition;
+        ASSERT_EQ (player->tryCopyNoteList (recognition), 1);
+        EXPECT_EQ (recognition.bassLow, low);
+        EXPECT_EQ (recognition.bassHigh, high);
+        blocks (1, { { 0, juce::MidiMessage::noteOff (1, low) }, { 0, juce::MidiMessage::noteOff (1, 55) } });
+    }
+}
+
+TEST_F (MachinesInPlayer, BassOnlyHoldsItsNoteAfterTheRelease)
+{
+    player->getSlot (midiMachine1Slot).setProcessor (new BassMidiProcessor (ProductKinds::bass), 0);
+    const auto started = blocks (1, { { 0, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 50) } });
+    EXPECT_EQ (noteOnsOf (started, 40), 1);
+    const auto released = blocks (3, { { 0, juce::MidiMessage::noteOff (1, 40) } });
+    EXPECT_TRUE (released.empty());
+}
+
+TEST_F (MachinesInPlayer, ArpeggiatorTonesLeaveOnTheirStepBlocks)
+{
+    juce::ReferenceCountedObjectPtr<ArpeggiatorProcessor> arp (new ArpeggiatorProcessor());
+    arp->setParameter (ArpeggiatorProcessor::masterClockParameter, 0.0f);
+    player->getSlot (midiMachine1Slot).setProcessor (arp.get(), 0);
+
+    const auto midi = blocks (70, { { 0, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90) } });
+    std::vector<std::pair<juce::int64, int>> onsets;
+    for (const auto& e : midi)
+        if (e.message.isNoteOn())
+            onsets.emplace_back (e.position / blockSize, e.message.getNoteNumber());
+    const std::vector<std::pair<juce::int64, int>> expected { { 0, 64 }, { 22, 67 }, { 43, 71 }, { 65, 76 } };
+    EXPECT_EQ (onsets, expected);
+}
+
+TEST_F (MachinesInPlayer, BassAndArpeggiatorMachinesAllocateNothingInSteadyState)
+{
+    juce::ReferenceCountedObjectPtr<BasslineMidiProcessor> bassline (new BasslineMidiProcessor (ProductKinds::bass));
+    bassline->setParameter (BasslineMidiProcessor::onlyBassParameter, 0.0f);
+    player->getSlot (midiMachine1Slot).setProcessor (bassline.get(), 0);
+    player->getSlot (midiMachine2Slot).setProcessor (new ArpeggiatorProcessor(), 0);
+    player->getSlot (midiMachine3Slot).setProcessor (new BassMidiProcessor (ProductKinds::bass), 0);
+
+    juce::AudioBuffer<float> in (1, blockSize), out (2, blockSize);
+    in.clear();
+    juce::MidiBuffer blockIn, blockOut;
+    blockIn.ensureSize (1024);
+    blockOut.ensureSize (VorlanFrame::midiCapacityBytes);
+    auto runBlock = [&] (int b) {
+        blockIn.clear();
+        blockIn.addEvent (juce::MidiMessage::noteOn (1, 28 + b % 12, (juce::uint8) (60 + b % 40)), 0);
+        blockIn.addEvent (juce::MidiMessage::noteOff (1, 28 + (b + 6) % 12), 0);
+        blockIn.addEvent (juce::MidiMessage::controllerEvent (1, 64, b % 3 == 0 ? 127 : 0), 0);
+        engine->processTop (in, out, blockIn, &blockOut);
+    };
+    for (int b = 0; b < 200; ++b)
+        runBlock (b);
+
+    std::size_t allocations = 0;
+    for (int b = 0; b < 200; ++b)
+    {
+        AllocationCounter counter;
+        runBlock (b);
+        allocations += counter.allocations();
+    }
+    EXPECT_EQ (allocations, 0u);
+}
+
+TEST_F (MachinesInPlayer, BassAndArpeggiatorSettingsMayChangeWhileBlocksRun)
+{
+    juce::ReferenceCountedObjectPtr<BasslineMidiProcessor> bassline (new BasslineMidiProcessor (ProductKinds::bass));
+    juce::ReferenceCountedObjectPtr<ArpeggiatorProcessor> arp (new ArpeggiatorProcessor());
+    juce::ReferenceCountedObjectPtr<BassMidiProcessor> bassOnly (new BassMidiProcessor (ProductKinds::bass));
+    player->getSlot (midiMachine1Slot).setProcessor (bassline.get(), 0);
+    player->getSlot (midiMachine2Slot).setProcessor (arp.get(), 0);
+    player->getSlot (midiMachine3Slot).setProcessor (bassOnly.get(), 0);
+
+    std::atomic<bool> done { false };
+    std::thread editor ([&] {
+        for (int i = 0; ! done.load(); ++i)
+        {
+            bassline->setParameter (i % 7, (float) (i % 5) / 4.0f);
+            bassline->setOnlyBass (i % 2 == 0);
+            bassline->setAutoBass (i % 3 != 0);
+            if (i % 11 == 0)
+                bassline->requestReset();
+            (void) bassline->isPedalDown();
+            arp->setParameter (i % 6, (float) (i % 9) / 8.0f);
+            arp->setMode (i % 9);
+            bassOnly->setParameter (i % 2, (float) (i % 4) / 3.0f);
+            std::this_thread::yield();
+        }
+    });
+
+    std::vector<TimedMidi> midi;
+    for (int b = 0; b < 200; ++b)
+    {
+        midi.push_back ({ b * blockSize, juce::MidiMessage::noteOn (1, 28 + b % 9, (juce::uint8) 100) });
         midi.push_back ({ b * blockSize, juce::MidiMessage::controllerEvent (1, 64, b % 2 == 0 ? 127 : 0) });
     }
     blocks (200, midi);
