@@ -8,7 +8,6 @@ namespace corvane
 namespace
 {
     constexpr const char* names[] = { "Tonic/Root", "Mode", "Steps", "BPM", "Repeat", "Master clock" };
-    constexpr const char* pitchClassNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
     /** A first chord tone sounds at once when the note starts this early in its cycle. */
     constexpr double immediateStartMs = 50.0;
@@ -72,7 +71,7 @@ juce::String ArpeggiatorProcessor::getParameterText (int index)
 {
     switch (index)
     {
-        case tonicParameter:       return pitchClassNames[getTonic()];
+        case tonicParameter:       return ScaleModeTable::pitchClassName (getTonic());
         case modeParameter:        return ScaleModeTable::modeName (getMode());
         case stepsParameter:       return juce::String (getSteps());
         case bpmParameter:         return juce::String (getBpm());

@@ -1,6 +1,7 @@
 #include "MidiProcessors/BassMidiProcessor.h"
 
 #include "Engine/Music/Tuning.h"
+#include "MidiProcessors/ScaleModeTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@ namespace corvane
 namespace
 {
     constexpr const char* names[] = { "Highest bass pitch", "Min trigger velocity" };
-    constexpr const char* pitchClassNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 } // namespace
 
 BassMidiProcessor::BassMidiProcessor (int productKind)
@@ -21,7 +21,7 @@ BassMidiProcessor::BassMidiProcessor (int productKind)
 juce::String BassMidiProcessor::noteName (int pitch)
 {
     const int octave = (int) std::floor (pitch / 12.0) - 2;
-    return juce::String (pitchClassNames[(pitch % 12 + 12) % 12]) + juce::String (octave);
+    return juce::String (ScaleModeTable::pitchClassName (pitch)) + juce::String (octave);
 }
 
 float BassMidiProcessor::readParameter (int index)

@@ -33,8 +33,12 @@ namespace
         { 0, 3, 6, 12, 15, 18 },
     } };
 
+    constexpr const char* pitchClassNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
     int limitedMode (int mode) noexcept { return std::clamp (mode, 0, ScaleModeTable::numModes - 1); }
 } // namespace
+
+const char* ScaleModeTable::pitchClassName (int pitch) noexcept { return pitchClassNames[(pitch % 12 + 12) % 12]; }
 
 const char* ScaleModeTable::modeName (int mode) noexcept
 {

@@ -30,6 +30,9 @@ struct ScaleModeTable
 
     using TriadQualities = std::array<int, numDegrees>;
 
+    /** The sharp name of a pitch's class: "C", "C#", ... "B". */
+    static const char* pitchClassName (int pitch) noexcept;
+
     /** The mode's name ("Ionian" ...); empty outside 0..8. */
     static const char* modeName (int mode) noexcept;
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <tuple>
 
@@ -100,6 +101,60 @@ protected:
         return render (*engine, silence, midi, rate, BlockPolicy::fixed (blockSize), 2, false).midi;
     }
 
+    /** Blocks of silence with the MIDI that fill (buffer, block index) gives:
+        warm-up blocks first, then the same again with the allocation counter
+        armed around each block alone. Returns the allocations counted. */
+    std::size_t allocationsInSteadyState (const std::function<void (juce::MidiBuffer&, int)>& fill, int count = 200)
+    {
+        juce::AudioBuffer<float> in (1, blockSize), out (2, blockSize);
+        in.clear();
+        juce::MidiBuffer blockIn, blockOut;
+        blockIn.ensureSize (1024);
+        blockOut.ensureSize (VorlanFrame::midiCapacityBytes);
+        std::size_t allocations = 0;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (int b = 0; b < count; ++b)
+            {
+                blockIn.clear();
+                fill (blockIn, b);
+                if (pass == 0)
+                {
+                    engine->processTop (in, out, blockIn, &blockOut);
+                    continue;
+                }
+                AllocationCounter counter;
+                engine->processTop (in, out, blockIn, &blockOut);
+                allocations += counter.allocations();
+            }
+        }
+        return allocations;
+    }
+
+    /** Runs 200 blocks of notes from firstPitch up and pedal changes while
+        another thread calls edit (step) in a loop, as an editor would. */
+    void runWhileEditing (const std::function<void (int)>& edit, int firstPitch)
+    {
+        std::atomic<bool> done { false };
+        std::thread editor ([&] {
+            for (int i = 0; ! done.load(); ++i)
+            {
+                edit (i);
+                std::this_thread::yield();
+            }
+        });
+
+        std::vector<TimedMidi> midi;
+        for (int b = 0; b < 200; ++b)
+        {
+            midi.push_back ({ b * blockSize, juce::MidiMessage::noteOn (1, firstPitch + b % 9, (juce::uint8) 100) });
+            midi.push_back ({ b * blockSize, juce::MidiMessage::controllerEvent (1, 64, b % 2 == 0 ? 127 : 0) });
+        }
+        blocks (200, midi);
+        done = true;
+        editor.join();
+    }
+
     static int noteOnsOf (const std::vector<TimedMidi>& midi, int pitch)
     {
         int count = 0;
@@ -175,38 +230,13 @@ TEST_F (MachinesInPlayer, SteadyStateAllocatesNothing)
     player->getSlot (midiMachine2Slot).setProcessor (sustain.get(), 0);
 
     // Notes, both pedals going up and down, a passing controller, on every block.
-    std::vector<TimedMidi> midi;
-    const int count = 64;
-    for (int b = 0; b < count; ++b)
-    {
-        const juce::int64 at = b * blockSize;
-        midi.push_back ({ at, juce::MidiMessage::noteOn (1, 50 + b % 7, (juce::uint8) 100) });
-        midi.push_back ({ at, juce::MidiMessage::noteOff (1, 50 + (b + 3) % 7) });
-        midi.push_back ({ at, juce::MidiMessage::controllerEvent (1, 20, b % 2 == 0 ? 127 : 0) });
-        midi.push_back ({ at, juce::MidiMessage::controllerEvent (1, 64, b % 3 == 0 ? 127 : 0) });
-        midi.push_back ({ at, juce::MidiMessage::controllerEvent (1, 7, b) });
-    }
-    juce::AudioBuffer<float> silence (1, count * blockSize);
-    silence.clear();
-    render (*engine, silence, midi, rate, BlockPolicy::fixed (blockSize), 2, false);
-
-    // The same again with the counter armed around the blocks only.
-    juce::AudioBuffer<float> in (1, blockSize), out (2, blockSize);
-    in.clear();
-    juce::MidiBuffer blockIn, blockOut;
-    blockIn.ensureSize (1024);
-    blockOut.ensureSize (VorlanFrame::midiCapacityBytes);
-    std::size_t allocations = 0;
-    for (int b = 0; b < count; ++b)
-    {
-        blockIn.clear();
-        for (const auto& e : midi)
-            if (e.position / blockSize == b)
-                blockIn.addEvent (e.message, 0);
-        AllocationCounter counter;
-        engine->processTop (in, out, blockIn, &blockOut);
-        allocations += counter.allocations();
-    }
+    const auto allocations = allocationsInSteadyState ([] (juce::MidiBuffer& midi, int b) {
+        midi.addEvent (juce::MidiMessage::noteOn (1, 50 + b % 7, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 50 + (b + 3) % 7), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, b % 2 == 0 ? 127 : 0), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, b % 3 == 0 ? 127 : 0), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, b), 0);
+    });
     EXPECT_EQ (allocations, 0u);
 }
 
@@ -217,11 +247,9 @@ TEST_F (MachinesInPlayer, EditorsAndParametersMayChangeWhileBlocksRun)
     player->getSlot (midiMachine1Slot).setProcessor (transposer.get(), 0);
     player->getSlot (midiMachine2Slot).setProcessor (sustain.get(), 0);
 
-    std::atomic<bool> done { false };
-    std::thread editor ([&] {
-        juce::MemoryBlock state;
-        for (int i = 0; ! done.load(); ++i)
-        {
+    juce::MemoryBlock state;
+    runWhileEditing (
+        [&] (int i) {
             transposer->setParameter (i % 5, (float) (i % 11) / 10.0f);
             transposer->setOctaves (i % 3 - 1);
             transposer->setController (i % 2 == 0 ? 64 : 0);
@@ -232,20 +260,8 @@ TEST_F (MachinesInPlayer, EditorsAndParametersMayChangeWhileBlocksRun)
             sustain->setStateInformation (state.getData(), (int) state.getSize());
             (void) transposer->isControllerDown();
             (void) sustain->isPedalDown();
-            std::this_thread::yield();
-        }
-    });
-
-    std::vector<TimedMidi> midi;
-    for (int b = 0; b < 200; ++b)
-    {
-        midi.push_back ({ b * blockSize, juce::MidiMessage::noteOn (1, 40 + b % 5, (juce::uint8) 100) });
-        midi.push_back ({ b * blockSize, juce::MidiMessage::controllerEvent (1, 64, b % 2 == 0 ? 127 : 0) });
-    }
-    blocks (200, midi);
-    done = true;
-    editor.join();
-    SUCCEED();
+        },
+        40);
 }
 
 TEST_F (MachinesInPlayer, BasslineSendsOnlyTheBassNoteAndAnnouncesItsRange)
@@ -299,28 +315,11 @@ TEST_F (MachinesInPlayer, BassAndArpeggiatorMachinesAllocateNothingInSteadyState
     player->getSlot (midiMachine2Slot).setProcessor (new ArpeggiatorProcessor(), 0);
     player->getSlot (midiMachine3Slot).setProcessor (new BassMidiProcessor (ProductKinds::bass), 0);
 
-    juce::AudioBuffer<float> in (1, blockSize), out (2, blockSize);
-    in.clear();
-    juce::MidiBuffer blockIn, blockOut;
-    blockIn.ensureSize (1024);
-    blockOut.ensureSize (VorlanFrame::midiCapacityBytes);
-    auto runBlock = [&] (int b) {
-        blockIn.clear();
-        blockIn.addEvent (juce::MidiMessage::noteOn (1, 28 + b % 12, (juce::uint8) (60 + b % 40)), 0);
-        blockIn.addEvent (juce::MidiMessage::noteOff (1, 28 + (b + 6) % 12), 0);
-        blockIn.addEvent (juce::MidiMessage::controllerEvent (1, 64, b % 3 == 0 ? 127 : 0), 0);
-        engine->processTop (in, out, blockIn, &blockOut);
-    };
-    for (int b = 0; b < 200; ++b)
-        runBlock (b);
-
-    std::size_t allocations = 0;
-    for (int b = 0; b < 200; ++b)
-    {
-        AllocationCounter counter;
-        runBlock (b);
-        allocations += counter.allocations();
-    }
+    const auto allocations = allocationsInSteadyState ([] (juce::MidiBuffer& midi, int b) {
+        midi.addEvent (juce::MidiMessage::noteOn (1, 28 + b % 12, (juce::uint8) (60 + b % 40)), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 28 + (b + 6) % 12), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, b % 3 == 0 ? 127 : 0), 0);
+    });
     EXPECT_EQ (allocations, 0u);
 }
 
@@ -333,10 +332,8 @@ TEST_F (MachinesInPlayer, BassAndArpeggiatorSettingsMayChangeWhileBlocksRun)
     player->getSlot (midiMachine2Slot).setProcessor (arp.get(), 0);
     player->getSlot (midiMachine3Slot).setProcessor (bassOnly.get(), 0);
 
-    std::atomic<bool> done { false };
-    std::thread editor ([&] {
-        for (int i = 0; ! done.load(); ++i)
-        {
+    runWhileEditing (
+        [&] (int i) {
             bassline->setParameter (i % 7, (float) (i % 5) / 4.0f);
             bassline->setOnlyBass (i % 2 == 0);
             bassline->setAutoBass (i % 3 != 0);
@@ -346,19 +343,7 @@ TEST_F (MachinesInPlayer, BassAndArpeggiatorSettingsMayChangeWhileBlocksRun)
             arp->setParameter (i % 6, (float) (i % 9) / 8.0f);
             arp->setMode (i % 9);
             bassOnly->setParameter (i % 2, (float) (i % 4) / 3.0f);
-            std::this_thread::yield();
-        }
-    });
-
-    std::vector<TimedMidi> midi;
-    for (int b = 0; b < 200; ++b)
-    {
-        midi.push_back ({ b * blockSize, juce::MidiMessage::noteOn (1, 28 + b % 9, (juce::uint8) 100) });
-        midi.push_back ({ b * blockSize, juce::MidiMessage::controllerEvent (1, 64, b % 2 == 0 ? 127 : 0) });
-    }
-    blocks (200, midi);
-    done = true;
-    editor.join();
-    SUCCEED();
+        },
+        28);
 }
 } // namespace corvane
