@@ -6,10 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace corvane::test
 {
+/** A ZIP (deflate) of text entries, as the build packs the real archive. */
+inline juce::MemoryBlock makeArchive (const std::map<juce::String, juce::String>& entries)
+{
+    juce::ZipFile::Builder builder;
+    for (const auto& [name, text] : entries)
+        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, name,
+                          juce::Time (2000, 0, 1, 0, 0));
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    return out.getMemoryBlock();
+}
+
 /** The interface as the program sets it up: JUCE's GUI, the embedded
     resources with the theme colours at row height 25, and the house look and
     feel as the default (typeface cache cleared right after, default reset

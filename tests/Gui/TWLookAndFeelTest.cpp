@@ -303,6 +303,48 @@ TEST_F (TWLookAndFeelTest, LinearThumbsTwoToneWhenDisabledOnlyHorizontally)
     EXPECT_EQ (right, thumbColour);
 }
 
+TEST_F (TWLookAndFeelTest, LabelTextIsSizedFromTheLabelHeight)
+{
+    // Rows of the image that hold any ink.
+    const auto inkRows = [] (const juce::Image& image)
+    {
+        int rows = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 128)
+                {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    const auto reference = [&] (const juce::String& typeface, float height)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 100, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (typeface, height, juce::Font::plain));
+        g.drawText ("H", 0, 0, 200, 100, juce::Justification::centred, false);
+        return inkRows (image);
+    };
+    const struct
+    {
+        const char* typeface;
+        float scale;
+    } cases[] = { { "optima", 0.6f }, { "Bebas", 0.72f } };
+    for (const auto& c : cases)
+    {
+        juce::Label label ({}, "H");
+        label.setFont (juce::Font (c.typeface, 8.0f, juce::Font::plain));
+        label.setColour (juce::Label::textColourId, juce::Colours::white);
+        label.setJustificationType (juce::Justification::centred);
+        label.setBounds (0, 0, 200, 100);
+        const auto rows = inkRows (paint (label));
+        EXPECT_NEAR (rows, reference (c.typeface, 100.0f * c.scale), 1) << c.typeface;
+        EXPECT_GT (rows, 30) << "not the label's own 8 px font";
+    }
+}
+
 TEST_F (TWLookAndFeelTest, ComboBoxHasNoArrowAndARuleUnderneath)
 {
     juce::ComboBox box;

@@ -1,25 +1,13 @@
 #include "Gui/GuiTest.h"
 #include "Gui/ThemeColours.h"
 
-#include <map>
 
 namespace corvane
 {
 namespace
 {
 using test::GuiTest;
-
-/** A ZIP (deflate) of text entries, as the build packs the real archive. */
-juce::MemoryBlock makeArchive (const std::map<juce::String, juce::String>& entries)
-{
-    juce::ZipFile::Builder builder;
-    for (const auto& [name, text] : entries)
-        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, name,
-                          juce::Time (2000, 0, 1, 0, 0));
-    juce::MemoryOutputStream out;
-    builder.writeToStream (out, nullptr);
-    return out.getMemoryBlock();
-}
+using test::makeArchive;
 
 juce::String squareSvg (const juce::String& fill)
 {

@@ -153,6 +153,18 @@ TEST_F (WidgetsTest, ArrowsShowOnlyWiderThanFiveRows)
     EXPECT_EQ (slider.slider->getBounds(), juce::Rectangle<int> (23, 0, 254, 26));
 }
 
+TEST_F (WidgetsTest, MissingArrowPicturesGiveSquareButtons)
+{
+    const auto archive = test::makeArchive ({ { "unrelated.svg", "<svg/>" } });
+    UIResources bare (archive.getData(), archive.getSize());
+    writeThemeColours (bare);
+    TWSlider slider (&bare, 0, 100, 1, true);
+    slider.setBounds (0, 0, 300, 26);
+    EXPECT_EQ (slider.leftButton->getBounds(), juce::Rectangle<int> (0, 0, 26, 26));
+    EXPECT_EQ (slider.rightButton->getBounds(), juce::Rectangle<int> (274, 0, 26, 26));
+    EXPECT_EQ (slider.slider->getBounds(), juce::Rectangle<int> (29, 0, 242, 26));
+}
+
 TEST_F (WidgetsTest, MeterSitsInsideTheTrackAndFillsToItsLevel)
 {
     TWMeterSlider meterSlider (resources.get(), nullptr);
