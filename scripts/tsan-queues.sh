@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the engine and convolution tests with the thread sanitizer in build-tsan/
-# and runs the queue tests there, the two-thread stress test included, and the
-# convolver's worker hand-over. Fails on any test failure or sanitizer report.
+# and runs the queue tests there, the two-thread stress test included, the module
+# swap while a device thread restarts the device, and the convolver's worker
+# hand-over. Fails on any test failure or sanitizer report.
 # Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,6 @@ fi
 cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests corvane_convolution_tests
 # halt_on_error makes the first report fail the run instead of only being printed.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-    build-tsan/tests/Engine/corvane_engine_tests --gtest_filter='LockFreeQueue*'
+    build-tsan/tests/Engine/corvane_engine_tests --gtest_filter='LockFreeQueue*:ModulePreparationThreads*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Effects/Convolution/corvane_convolution_tests --gtest_filter='ConvolverWorker*'

@@ -17,8 +17,7 @@ class Synth;
     like the slot's own state it is released on the message thread
     (releaseRetired), never by the audio thread.
 
-    Threads: as PluginManager; readView on the audio thread (or the thread that
-    stops the device, while no block runs).
+    Threads: as PluginManager; readView on the audio thread.
 */
 class PlayerSlot : public PluginManager
 {

@@ -2,6 +2,7 @@
 
 #include "Engine/Platform/LinuxPlatform.h"
 #include "Engine/Player/VorlanPlayer.h"
+#include "Engine/Processors/VSTHostProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -145,6 +146,8 @@ void VorlanEngine::dispatchToObservers()
     if (player != nullptr)
         player->flushRecorder();
 
+    reportFallbackPrepares();
+
     VorlanEngineObserver::PostedMessage message;
     while (notifications.pop (message) != 0)
     {
@@ -178,6 +181,17 @@ void VorlanEngine::dispatchToObservers()
     for (auto* observer : observers)
         if (observer->wantsPlayerEvents)
             observer->playerValues (*player, values[0], values[1], values[2]);
+}
+
+void VorlanEngine::reportFallbackPrepares()
+{
+    // A module that had to prepare inside a block may have dropped out the
+    // sound; say so once per new occurrence.
+    const int fallbacks = VSTHostProcessor::getFallbackPrepareCount();
+    if (fallbacks == reportedFallbackPrepares)
+        return;
+    reportedFallbackPrepares = fallbacks;
+    log (1, "Modules prepared on the audio thread: " + juce::String (fallbacks));
 }
 
 void VorlanEngine::deliverPlayerFrame (VorlanPlayer& player)

@@ -34,7 +34,8 @@ class VorlanPlayer;
     channel, adds the interface's queued MIDI, tracks the sustain pedal and
     runs the player. On the message thread, dispatchToObservers (the
     controller's 33 ms tick) delivers posted messages, the player's MIDI, a copy
-    of its note frame and its values to the observers.
+    of its note frame and its values to the observers, and logs (level 1) when
+    modules had to prepare inside a block since the last dispatch.
 
     Threads: prepareToPlay and releaseResources on the thread that starts and
     stops the device; processTop on the audio thread; everything else on the
@@ -132,6 +133,7 @@ public:
 private:
     void writeToLogger (const juce::String& line);
     void deliverPlayerFrame (VorlanPlayer& player);
+    void reportFallbackPrepares();
 
     LogWriter logger;
     std::unique_ptr<Platform> platform;
@@ -156,6 +158,7 @@ private:
     LockFreeQueue<VorlanEngineObserver::PostedMessage, QueueCapacities::engineNotifications> notifications;
 
     std::unique_ptr<VorlanFrame> dispatchFrame; // the observers' copy of the player frame
+    int reportedFallbackPrepares = 0;            // message thread
 
     JUCE_DECLARE_NON_COPYABLE (VorlanEngine)
 };

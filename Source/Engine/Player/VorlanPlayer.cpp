@@ -71,7 +71,7 @@ void VorlanPlayer::setUpInputFollower (int sampleRate)
     inputLevelFollower.reset();
 }
 
-void VorlanPlayer::prepareToPlay (int sampleRate, int)
+void VorlanPlayer::prepareToPlay (int sampleRate, int blockSize)
 {
     samplesPlayed = 0;
     setUpInputFollower (sampleRate);
@@ -80,16 +80,15 @@ void VorlanPlayer::prepareToPlay (int sampleRate, int)
         setRecognitionMode (getRecognitionMode());
         lastSampleRate = sampleRate;
     }
+    // No block runs yet: the modules get ready here rather than in their first block.
+    for (int i = 0; i < numProcessedSlots; ++i)
+        slots[(size_t) i].prepareModules (sampleRate, blockSize);
 }
 
 void VorlanPlayer::releaseResources()
 {
     for (int i = 0; i < numProcessedSlots; ++i)
-    {
-        const auto view = slots[(size_t) i].readView();
-        if (view && view->processor != nullptr)
-            view->processor->releaseResources();
-    }
+        slots[(size_t) i].releaseModule();
 }
 
 //==============================================================================

@@ -44,9 +44,11 @@ class LegatoMidiProcessor;
     stage, feeds the recorder and the frequency-response capture, and hands
     its frame and MIDI to the interface.
 
-    Threads: processLane and releaseResources on the audio thread;
-    prepareToPlay on the thread that starts the device; everything else on the
-    message thread. What the message thread replaces while blocks run (the
+    Threads: processLane on the audio thread; prepareToPlay and
+    releaseResources on the thread that starts and stops the device, while no
+    block runs (prepareToPlay prepares every slot's modules at the device's
+    rate, so that none prepares in a block); everything else on the message
+    thread. What the message thread replaces while blocks run (the
     recogniser, the legato stage, the recorder, the capture, the tuning the
     velocity stage reads, the slots' modules) is handed over through
     RealtimeHandover, so the audio thread never waits, never drops a last

@@ -37,6 +37,11 @@ VSTHostProcessor::Ptr PluginManager::setProcessor (VSTHostProcessor::Ptr process
     }
 
     processor->setPitchBendRange (bendRange);
+    // Held until the publish, so that a device starting meanwhile prepares
+    // this module too, at its new rate.
+    const std::lock_guard<std::mutex> guard (preparationLock);
+    if (deviceSampleRate > 0)
+        processor->prepareForRate (deviceSampleRate, deviceBlockSize);
     if (getProcessor() == processor)
         return processor;
 
@@ -68,6 +73,9 @@ void PluginManager::clear()
     if (! hasProcessor())
         return;
 
+    // A device starting now must not hold the last reference to the module
+    // that this clear lets go.
+    const std::lock_guard<std::mutex> guard (preparationLock);
     state.update ([&] (SlotState s) {
         s.previous = std::move (s.current);
         s.current = nullptr;
@@ -150,6 +158,25 @@ juce::String PluginManager::getCurrentProgramName() const
 
 void PluginManager::releaseRetired() { state.releaseRetired(); }
 
+void PluginManager::prepareModules (int sampleRate, int blockSize)
+{
+    const std::lock_guard<std::mutex> guard (preparationLock);
+    deviceSampleRate = sampleRate;
+    deviceBlockSize = blockSize;
+    const auto s = state.latest();
+    if (s.current != nullptr)
+        s.current->prepareForRate (sampleRate, blockSize);
+    if (s.previous != nullptr && s.fadeId != fadedId.load (std::memory_order_relaxed))
+        s.previous->prepareForRate (sampleRate, blockSize);
+}
+
+void PluginManager::releaseModule()
+{
+    const std::lock_guard<std::mutex> guard (preparationLock);
+    if (const auto current = getProcessor())
+        current->releaseResources();
+}
+
 void PluginManager::pauseForClosedWindows (int milliseconds)
 {
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
@@ -173,9 +200,9 @@ bool PluginManager::process (const juce::AudioBuffer<float>& in, juce::AudioBuff
     if (access->current != nullptr)
         written = access->current->processBlock (in, out, sampleRate, frame);
 
-    if (access->previous != nullptr && access->fadeId != fadedId)
+    if (access->previous != nullptr && access->fadeId != fadedId.load (std::memory_order_relaxed))
     {
-        fadedId = access->fadeId;
+        fadedId.store (access->fadeId, std::memory_order_relaxed);
         if (access->current == nullptr)
             out.clear();
 

@@ -3,9 +3,11 @@
 #include "Engine/Realtime/RealtimeHandover.h"
 #include "Engine/Processors/VSTHostProcessor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace corvane
 {
@@ -25,7 +27,17 @@ class VorlanFrame;
     a module and never runs a module's destructor: modules always die on the
     message thread (in setProcessor, clear, releaseRetired or the destructor).
 
-    Threads: process on the audio thread; everything else on the message thread.
+    Modules reach the audio thread prepared: setProcessor prepares the new
+    module at the rate and block size of the running (or last) device before
+    it publishes it, and prepareModules, called when a device starts, prepares
+    the installed module and the one waiting for its fade-out at the new rate.
+    Both take a lock that the audio thread never takes, so one module is never
+    prepared on two threads at once. Before the first device start the slot
+    knows no rate and a module set into it waits for prepareModules.
+
+    Threads: process on the audio thread; prepareModules and releaseModule on
+    the thread that starts and stops the device, while no block runs;
+    everything else on the message thread.
 */
 class PluginManager
 {
@@ -50,9 +62,11 @@ public:
     // Message thread
 
     /** Installs processor (clearing the slot first when it holds another
-        module) and stores bendRange (semitones) in the module. Installing the
-        module that is already installed changes nothing. A null processor just
-        clears. Returns the installed module. */
+        module) and stores bendRange (semitones) in the module; the module is
+        prepared first when the slot knows a device rate (prepareModules) and
+        the module is not prepared at it. Installing the module that is already
+        installed changes nothing else. A null processor just clears. Returns
+        the installed module. */
     virtual VSTHostProcessor::Ptr setProcessor (VSTHostProcessor::Ptr processor, int bendRange);
 
     /** Closes the editor window; the installed module, if any, fades out in the
@@ -100,6 +114,16 @@ public:
     static void pauseForClosedWindows (int milliseconds = 50);
 
     //==========================================================================
+    // Device start and stop (no block runs)
+
+    /** Remembers the device's sample rate (Hz) and block size (samples) for the
+        modules set from now on, and prepares the installed module and one still
+        waiting for its fade-out at that rate. */
+    void prepareModules (int sampleRate, int blockSize);
+    /** releaseResources of the installed module, when there is one. */
+    void releaseModule();
+
+    //==========================================================================
     // Audio thread
 
     /** Runs the slot on one block: the current module from in into out, plus
@@ -117,7 +141,12 @@ private:
 
     RealtimeHandover<SlotState> state;
     std::uint64_t nextFadeId = 1;  // message thread
-    std::uint64_t fadedId = 0;     // audio thread: the last fade-out played
+    std::atomic<std::uint64_t> fadedId { 0 };  // written by the audio thread: the last fade-out played
+
+    // Serialises the two preparing paths; the audio thread never takes it.
+    std::mutex preparationLock;
+    int deviceSampleRate = 0;  // 0 until the first prepareModules
+    int deviceBlockSize = 0;
 
     std::unique_ptr<VSTPluginWindow> editorWindow;
     int windowX = defaultWindowX;

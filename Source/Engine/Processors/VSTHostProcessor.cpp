@@ -6,6 +6,11 @@
 
 namespace corvane
 {
+namespace
+{
+std::atomic<int> fallbackPrepares { 0 };
+} // namespace
+
 VSTHostProcessor::VSTHostProcessor (int kind) : editorKind (kind) {}
 
 VSTHostProcessor::~VSTHostProcessor() = default;
@@ -19,14 +24,16 @@ bool VSTHostProcessor::processBlock (const juce::AudioBuffer<float>& in,
     if (n != out.getNumSamples())
         return false;
 
-    const int ins = getNumInputChannels();
-    const int outs = getNumOutputChannels();
-    if (! prepared)
+    if (getPreparedRate() != sampleRate)
     {
+        // The fallback: the scratch is left to grow on demand, as before.
+        fallbackPrepares.fetch_add (1, std::memory_order_relaxed);
         prepare (sampleRate, n);
-        prepared = true;
+        preparedRate.store (sampleRate, std::memory_order_release);
     }
 
+    const int ins = getNumInputChannels();
+    const int outs = getNumOutputChannels();
     const int needed = std::max (ins, outs);
     if (out.getNumChannels() < needed)
     {
@@ -80,9 +87,24 @@ void VSTHostProcessor::processInScratch (const juce::AudioBuffer<float>& in, juc
     }
 }
 
-void VSTHostProcessor::prepare (int, int) { prepared = true; }
+bool VSTHostProcessor::prepareForRate (int sampleRate, int blockSize)
+{
+    if (getPreparedRate() == sampleRate)
+        return false;
+    prepare (sampleRate, blockSize);
+    // The scratch takes the largest block now, so that no block allocates it.
+    const int needed = std::max (getNumInputChannels(), getNumOutputChannels());
+    if (needed > 0 && (scratch.getNumChannels() != needed || scratch.getNumSamples() < maximumBlockSize))
+        scratch.setSize (needed, maximumBlockSize, false, false, true);
+    preparedRate.store (sampleRate, std::memory_order_release);
+    return true;
+}
 
-void VSTHostProcessor::release() { prepared = false; }
+int VSTHostProcessor::getFallbackPrepareCount() noexcept { return fallbackPrepares.load (std::memory_order_relaxed); }
+
+void VSTHostProcessor::prepare (int, int) {}
+
+void VSTHostProcessor::release() { preparedRate.store (notPrepared, std::memory_order_release); }
 
 void VSTHostProcessor::releaseResources() { release(); }
 

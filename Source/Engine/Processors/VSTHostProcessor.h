@@ -23,15 +23,21 @@ class VorlanFrame;
     a Ptr, keep it alive, and the last release deletes it (on the message thread:
     the audio thread never holds the last reference, see PluginManager).
 
-    Processing goes through processBlock, which adapts the caller's buffers to the
-    module's channel counts and prepares the module lazily on its first block,
-    then calls the module's own process. The block size given to that first
-    prepare is the first block's, not a maximum: a module sizes its per-block
-    buffers for maximumBlockSize samples, whatever prepare received.
+    A module is prepared before it reaches the audio thread: the slot that
+    receives it, and the player when a device starts, call prepareForRate with
+    the device's sample rate and block size. The block size is the device's,
+    not a maximum: a module sizes its per-block buffers for maximumBlockSize
+    samples, whatever prepare received. processBlock adapts the caller's buffers
+    to the module's channel counts and calls the module's own process; only a
+    module that reaches a block unprepared, or prepared at another rate, is
+    prepared there, on the audio thread, as a fallback that is counted
+    (getFallbackPrepareCount) so that it never goes unnoticed.
 
-    Threads: processBlock, process, prepare and release run on the audio thread;
-    names, programs, parameters, state, editors and the description on the
-    message thread, possibly while the module processes.
+    Threads: prepare and release run off the audio thread (the thread that
+    installs the module or starts or stops the device), except for the counted
+    fallback; process never allocates. processBlock and process run on the
+    audio thread; names, programs, parameters, state, editors and the
+    description on the message thread, possibly while the module processes.
 */
 class VSTHostProcessor : public Processor2
 {
@@ -51,8 +57,23 @@ public:
     int getPitchBendRange() const noexcept { return pitchBendRange.load (std::memory_order_relaxed); }
     void setPitchBendRange (int semitones) noexcept { pitchBendRange.store (semitones, std::memory_order_relaxed); }
 
-    /** Whether the next processBlock runs without preparing first. Audio thread. */
-    bool isPrepared() const noexcept { return prepared; }
+    /** Whether the module is prepared (at some rate). Any thread. */
+    bool isPrepared() const noexcept { return getPreparedRate() != notPrepared; }
+    /** The sample rate in Hz the module was last prepared at, or notPrepared. Any thread. */
+    int getPreparedRate() const noexcept { return preparedRate.load (std::memory_order_acquire); }
+    static constexpr int notPrepared = -1;
+
+    /** Prepares the module for blocks at sampleRate (Hz), blockSize being the
+        device's block size in samples, unless it is already prepared at that
+        rate: a module that is already running may be installed again and must
+        not be prepared under its running blocks. Returns whether it prepared.
+        Never on the audio thread; callers keep two threads from preparing one
+        module at once (PluginManager's lock). */
+    bool prepareForRate (int sampleRate, int blockSize);
+
+    /** How many times, in this process, a block found its module unprepared or
+        prepared at another rate and prepared it on the audio thread. Any thread. */
+    static int getFallbackPrepareCount() noexcept;
 
     //==========================================================================
     // Audio thread
@@ -60,7 +81,8 @@ public:
     /** Runs the module on one block: copies in to out (or into a scratch buffer
         when out has fewer channels than the module needs), calls process and
         spreads the module's channels over out. Refuses (false, nothing touched)
-        when in and out differ in sample count. Sample rate in Hz. */
+        when in and out differ in sample count. Sample rate in Hz; a module not
+        prepared at that rate is prepared first (the counted fallback). */
     virtual bool processBlock (const juce::AudioBuffer<float>& in,
                                juce::AudioBuffer<float>& out,
                                int sampleRate,
@@ -69,12 +91,15 @@ public:
     /** The module's own processing of one block, in place. */
     virtual void process (juce::AudioBuffer<float>& buffer, VorlanFrame& frame) = 0;
 
-    /** Called by processBlock before the first block after construction or after
-        release. Sample rate in Hz; block size of that first block in samples. */
+    /** Reserves what the module's blocks need. Called through prepareForRate
+        (off the audio thread) or, as the fallback, by processBlock. Sample rate
+        in Hz; block size in samples (the device's, or the fallback's block). */
     virtual void prepare (int sampleRate, int blockSize);
+    /** Frees what prepare reserved; the module is prepared again before its
+        next block. Overrides call the base. Off the audio thread. */
     virtual void release();
 
-    /** Calls release, so that the next block prepares again. */
+    /** Calls release. */
     void releaseResources() override;
 
     virtual int getNumInputChannels() = 0;
@@ -119,7 +144,7 @@ private:
                            int ins, int outs, int needed, VorlanFrame& frame);
 
     const int editorKind;
-    bool prepared = false;
+    std::atomic<int> preparedRate { notPrepared };
     std::atomic<int> pitchBendRange { 12 };
     juce::AudioBuffer<float> scratch;
 };

@@ -23,7 +23,7 @@ namespace
 class ProbeModule : public VSTHostProcessor
 {
 public:
-    ProbeModule (int insIn, int outsIn) : ins (insIn), outs (outsIn) {}
+    ProbeModule (int insIn, int outsIn) : ins (insIn), outs (outsIn) { seenFirstSamples.reserve (8); }
 
     juce::String getName() override { return "Probe"; }
     int getNumPrograms() override { return (int) programs.size(); }
@@ -163,6 +163,35 @@ TEST (ProcessorBlock, PreparesOnceWithTheFirstBlockAndAgainAfterRelease)
     module.processBlock (in2, out2, 44100, frame);
     ASSERT_EQ (module.prepares.size(), 2u);
     EXPECT_EQ (module.prepares[1], std::make_pair (44100, 37));
+}
+
+TEST (ProcessorBlock, PreparedAheadAtTheBlockRateTheBlockDoesNotPrepareAndOtherRatesAreCountedFallbacks)
+{
+    ProbeModule module (2, 1);
+    VorlanFrame frame;
+    juce::AudioBuffer<float> in (2, 64), out (1, 64);
+    in.clear();
+
+    EXPECT_TRUE (module.prepareForRate (48000, 256));
+    EXPECT_FALSE (module.prepareForRate (48000, 512)) << "already prepared at that rate";
+    EXPECT_EQ (module.getPreparedRate(), 48000);
+
+    const int fallbacksBefore = VSTHostProcessor::getFallbackPrepareCount();
+    {
+        // The scratch for the mono output was reserved by the preparation.
+        test::AllocationCounter counter;
+        module.processBlock (in, out, 48000, frame);
+        EXPECT_EQ (counter.allocations(), 0u);
+    }
+    EXPECT_EQ (VSTHostProcessor::getFallbackPrepareCount(), fallbacksBefore);
+
+    module.processBlock (in, out, 44100, frame);
+    module.processBlock (in, out, 44100, frame);
+    EXPECT_EQ (VSTHostProcessor::getFallbackPrepareCount(), fallbacksBefore + 1);
+    EXPECT_EQ (module.prepares, (std::vector<std::pair<int, int>> { { 48000, 256 }, { 44100, 64 } }));
+
+    module.release();
+    EXPECT_TRUE (module.prepareForRate (44100, 64)) << "a released module prepares again";
 }
 
 TEST (ProcessorBlock, ScratchPathDoesNotAllocateWhenTheBlockSizeChanges)
