@@ -25,13 +25,15 @@ void noteAllocation() noexcept
 }
 
 #if CORVANE_SANITIZER_OWNS_MALLOC
-// The sanitizer runtime calls this for every allocation it serves.
+// The sanitizer runtime calls this for every allocation it serves. It takes
+// the two hooks together or none.
 void sanitizerMallocHook (const volatile void*, std::size_t) { noteAllocation(); }
+void sanitizerFreeHook (const volatile void*) {}
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
                                                           void (*) (const volatile void*));
 
-[[maybe_unused]] const bool hookInstalled = __sanitizer_install_malloc_and_free_hooks (&sanitizerMallocHook, nullptr) != 0;
+[[maybe_unused]] const bool hookInstalled = __sanitizer_install_malloc_and_free_hooks (&sanitizerMallocHook, &sanitizerFreeHook) != 0;
 #endif
 
 // operator new goes through the C allocator, which counts it.

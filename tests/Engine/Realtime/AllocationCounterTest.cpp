@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,11 @@ TEST (AllocationCounter, SeesTheCAllocatorAndGrowingJuceBuffersInsideABlock)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+#if defined(__SANITIZE_THREAD__)
+        // The thread sanitizer runs no allocation hook for aligned allocations.
+        if (std::string (c.what) == "posix_memalign" || std::string (c.what) == "aligned_alloc")
+            continue;
+#endif
         EXPECT_GE (allocationsInABlock (c.allocate), 1u);
         c.release();
     }
