@@ -81,6 +81,14 @@ void appendLine (const char* text) noexcept
     append ("\r\n", 2);
 }
 
+/** The first backtrace loads the unwinder library, which allocates: done here,
+    ahead of any report. */
+void loadUnwinder() noexcept
+{
+    void* frames[1];
+    ::backtrace (frames, 1);
+}
+
 bool openFramesPipe() noexcept
 {
     return framesPipe[0] >= 0 || ::pipe2 (framesPipe, O_CLOEXEC | O_NONBLOCK) == 0;
@@ -161,8 +169,7 @@ void LinuxCrashHandler::install()
     if (installed.exchange (true))
         return;
 
-    void* frames[1];
-    ::backtrace (frames, 1);
+    loadUnwinder();
     openFramesPipe();
 
     stack_t stack {};
@@ -184,6 +191,8 @@ void LinuxCrashHandler::setLogFile (const juce::File& logFile)
 {
     if (logFile == juce::File() || ! logPath.set (logFile.getFullPathName(), true))
         logPath.clear();
+    else
+        loadUnwinder(); // a report written without install() allocates nothing either
 }
 
 void LinuxCrashHandler::setStatusText (const juce::String& text) { statusText.set (text, false); }
