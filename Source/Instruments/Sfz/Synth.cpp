@@ -3,6 +3,8 @@
 #include "Instruments/Sfz/Sound.h"
 #include "Instruments/Sfz/Voice.h"
 
+#include <algorithm>
+
 namespace corvane::sfzero
 {
 Synth::Synth() { setNoteStealingEnabled (true); }
@@ -79,5 +81,50 @@ void Synth::noteOff (int channel, int note, float velocity, bool allowTailOff)
             voice->setRegion (region);
             startVoice (voice, sound, channel, note, (float) v / 127.0f);
         }
+}
+
+juce::SynthesiserVoice* Synth::findVoiceToSteal (juce::SynthesiserSound* sound, int, int midiNoteNumber) const
+{
+    // Called under the framework's lock from noteOn only.
+    juce::SynthesiserVoice* low = nullptr; // the lowest and highest held notes are protected
+    juce::SynthesiserVoice* top = nullptr;
+    size_t count = 0;
+    for (auto* voice : voices)
+    {
+        if (! voice->canPlaySound (sound) || count == stealCandidates.size())
+            continue;
+        stealCandidates[count++] = voice;
+        if (! voice->isPlayingButReleased())
+        {
+            const int note = voice->getCurrentlyPlayingNote();
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+    std::sort (stealCandidates.begin(), stealCandidates.begin() + (std::ptrdiff_t) count,
+               [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b) { return a->wasStartedBefore (*b); });
+
+    if (top == low) // one held note: the lowest takes precedence
+        top = nullptr;
+
+    const auto oldestWhere = [&] (auto&& accept) -> juce::SynthesiserVoice* {
+        for (size_t i = 0; i < count; ++i)
+            if (accept (stealCandidates[i]))
+                return stealCandidates[i];
+        return nullptr;
+    };
+    const auto unprotected = [&] (const juce::SynthesiserVoice* v) { return v != low && v != top; };
+
+    if (auto* v = oldestWhere ([&] (auto* c) { return c->getCurrentlyPlayingNote() == midiNoteNumber; }))
+        return v;
+    if (auto* v = oldestWhere ([&] (auto* c) { return unprotected (c) && c->isPlayingButReleased(); }))
+        return v;
+    if (auto* v = oldestWhere ([&] (auto* c) { return unprotected (c) && ! c->isKeyDown(); }))
+        return v;
+    if (auto* v = oldestWhere (unprotected))
+        return v;
+    return top != nullptr ? top : low;
 }
 } // namespace corvane::sfzero

@@ -25,9 +25,21 @@ public:
     /** MIDI velocity (0..127) of the last note-on of each note number. */
     int getNoteVelocity (int note) const noexcept { return noteVelocities[(size_t) (note & 127)]; }
 
+    /** The most voices that voice stealing considers. */
+    static constexpr int maxStealableVoices = 256;
+
+protected:
+    /** The framework's stealing rules (the oldest voice of the same note, else
+        the oldest released, then the oldest without a key down, then the oldest
+        unprotected; the lowest and highest held notes are protected), without
+        the framework's candidate list, which frees and regrows its storage on
+        every steal. */
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber) const override;
+
 private:
     Sound* firstSound() const noexcept;
 
     std::array<int, 128> noteVelocities {};
+    mutable std::array<juce::SynthesiserVoice*, maxStealableVoices> stealCandidates {};
 };
 } // namespace corvane::sfzero
