@@ -1,6 +1,10 @@
 #include "Effects/Convolution/ConvolutionEffect.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cmath>
+#include <limits>
+#include <memory>
 
 namespace corvane
 {
@@ -43,5 +47,35 @@ void ConvolutionEffect::processConvolution (juce::AudioBuffer<float>& buffer) no
 {
     if (processor != nullptr)
         processor->processBlock (buffer, noMidi);
+}
+
+bool ConvolutionEffect::readImpulseFile (const juce::File& file, juce::AudioBuffer<float>& impulse, int& sampleRate)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max() || reader->numChannels == 0)
+        return false;
+
+    const int channels = (int) reader->numChannels;
+    const int length = (int) reader->lengthInSamples;
+    juce::AudioBuffer<float> samples (channels, length);
+    samples.clear();
+    if (! reader->read (&samples, 0, length, 0, true, true))
+        return false;
+
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            if (! std::isfinite (samples.getSample (ch, i)))
+                return false;
+
+    if (impulse.getNumChannels() != channels || impulse.getNumSamples() != length)
+        impulse.setSize (channels, length);
+    impulse.makeCopyOf (samples, true);
+    sampleRate = (int) std::floor (reader->sampleRate + 0.5);
+    return true;
 }
 } // namespace corvane

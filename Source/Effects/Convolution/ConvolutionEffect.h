@@ -31,6 +31,13 @@ public:
     int getImpulseSampleRate() const noexcept { return impulseSampleRate; }
     ConvolverProcessor* getConvolverProcessor() noexcept { return processor.get(); }
 
+    /** Reads a whole audio file (WAV, AIFF, FLAC, Ogg Vorbis; every channel)
+        into impulse and its rate, rounded to whole Hz, into sampleRate. A file
+        that no format reads, or that holds a sample that is not finite (which
+        would turn every later output into NaN), is refused: false, and neither
+        argument changes. Message thread. */
+    static bool readImpulseFile (const juce::File& file, juce::AudioBuffer<float>& impulse, int& sampleRate);
+
 protected:
     /** Replaces the block by the convolution; no processor passes it unchanged. */
     void processConvolution (juce::AudioBuffer<float>& buffer) noexcept;
