@@ -1,7 +1,9 @@
+#include "Effects/Convolution/ConvolverEffect.h"
 #include "Effects/Convolution/ReverbEffect.h"
 
 #include "Effects/Convolution/ImpulseFiles.h"
 #include "Engine/Player/VorlanFrame.h"
+#include "Support/AllocationCounter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_graphics/juce_graphics.h>
@@ -349,5 +351,33 @@ TEST (ReverbEffectTest, PreviewPictures)
     for (int y = 0; y < 128; ++y)
         drawn += envelope.getPixelAt (20, y).getARGB() != 0xff262626u;
     EXPECT_GT (drawn, 0);
+}
+} // namespace corvane
+
+namespace corvane
+{
+TEST (ConvolutionEffectsRealTimeTest, SteadyCabinetAndReverbBlocksAllocateNothing)
+{
+    juce::ReferenceCountedObjectPtr<VSTHostProcessor> cabinet (new ConvolverEffect ("Cabinet 1", CabinetKind::cabinet, CabinetSeeds[0].seed, false, 48000, 256));
+    juce::ReferenceCountedObjectPtr<VSTHostProcessor> reverb (new ReverbEffect (reverbWord::defaultWord, 0.5f, 48000, 256));
+    auto input = noiseInput (256 * 200);
+    juce::AudioBuffer<float> in (2, 256), out (2, 256);
+    VorlanFrame frame;
+    auto runBlocks = [&] (int from, int to)
+    {
+        for (int block = from; block < to; ++block)
+        {
+            in.copyFrom (0, 0, input, 0, (block % 200) * 256, 256);
+            in.copyFrom (1, 0, input, 1, (block % 200) * 256, 256);
+            cabinet->processBlock (in, out, 48000, frame);
+            reverb->processBlock (out, out, 48000, frame);
+        }
+    };
+    // Two tail boundaries first, so that the workers are running.
+    runBlocks (0, 70);
+    test::AllocationCounter counter;
+    runBlocks (70, 300); // several more tail boundaries
+    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_GT (out.getMagnitude (0, 256), 0.0f);
 }
 } // namespace corvane
