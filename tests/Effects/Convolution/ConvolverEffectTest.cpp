@@ -1,6 +1,6 @@
 #include "Effects/Convolution/ConvolverEffect.h"
 
-#include "Effects/Convolution/ImpulseFiles.h"
+#include "Effects/Convolution/EffectSignals.h"
 #include "Engine/Player/VorlanFrame.h"
 #include "Engine/Processors/ProcessorDescriptions.h"
 
@@ -33,24 +33,6 @@ juce::PluginDescription describe (ConvolverEffect& effect)
     return d;
 }
 
-/** Runs a stereo buffer through the effect in blocks of `block` samples. */
-juce::AudioBuffer<float> run (VSTHostProcessor& effect, const juce::AudioBuffer<float>& input, int rate, int block)
-{
-    juce::AudioBuffer<float> out (input.getNumChannels(), input.getNumSamples());
-    VorlanFrame frame;
-    for (int start = 0; start < input.getNumSamples(); start += block)
-    {
-        const int n = std::min (block, input.getNumSamples() - start);
-        juce::AudioBuffer<float> in (input.getNumChannels(), n), result (input.getNumChannels(), n);
-        for (int ch = 0; ch < input.getNumChannels(); ++ch)
-            in.copyFrom (ch, 0, input, ch, start, n);
-        effect.processBlock (in, result, rate, frame);
-        for (int ch = 0; ch < input.getNumChannels(); ++ch)
-            out.copyFrom (ch, start, result, ch, 0, n);
-    }
-    return out;
-}
-
 /** Steady-state level in dB of a sine through the effect. */
 double sineLevelDb (VSTHostProcessor& effect, double frequency, int rate)
 {
@@ -62,17 +44,10 @@ double sineLevelDb (VSTHostProcessor& effect, double frequency, int rate)
         sine.setSample (0, i, x);
         sine.setSample (1, i, x);
     }
-    const auto out = run (effect, sine, rate, 256);
+    const auto out = test::runEffect (effect, sine, rate, 256);
     return juce::Decibels::gainToDecibels (out.getRMSLevel (0, length / 2, length / 2), -300.0f);
 }
 
-struct TemporaryFolder
-{
-    juce::TemporaryFile holder;
-    juce::File folder = holder.getFile();
-    TemporaryFolder() { folder.createDirectory(); }
-    ~TemporaryFolder() { folder.deleteRecursively(); }
-};
 } // namespace
 
 TEST (CabinetImpulseTest, ASeedAlwaysGivesTheSameCabinetAndOnlyItsLow48BitsCount)
@@ -154,7 +129,7 @@ TEST (ConvolverEffectTest, UnknownKindIsSilentAndUnknown)
     EXPECT_EQ (d.pluginFormatName, "Built-in");
     EXPECT_EQ (d.uniqueId, 1);
     EXPECT_EQ (unknown->getEditorKind(), genericParameterEditor);
-    EXPECT_EQ (run (*unknown, test::unitImpulse (512), 44100, 256).getMagnitude (0, 512), 0.0f);
+    EXPECT_EQ (test::runEffect (*unknown, test::unitImpulse (512), 44100, 256).getMagnitude (0, 512), 0.0f);
 }
 
 TEST (ConvolverEffectTest, UnitImpulseReturnsTheCabinetTimesTheOutputGainAt44kHz)
@@ -162,7 +137,7 @@ TEST (ConvolverEffectTest, UnitImpulseReturnsTheCabinetTimesTheOutputGainAt44kHz
     Ptr effect (new ConvolverEffect ("Cabinet 1", CabinetKind::cabinet, cabinet1, false, 44100, 256));
     const auto impulse = generated (cabinet1);
     const float gain = effect->getConvolverProcessor()->getOutputGain();
-    const auto out = run (*effect, test::unitImpulse (1024), 44100, 256);
+    const auto out = test::runEffect (*effect, test::unitImpulse (1024), 44100, 256);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 1024; ++i)
         {
@@ -186,7 +161,7 @@ TEST (ConvolverEffectTest, EveryBuiltInCabinetDampsTheTop)
 
 TEST (ConvolverEffectTest, FileCabinetIsNamedAfterItsFile)
 {
-    TemporaryFolder temporary;
+    test::TemporaryFolder temporary;
     const auto file = temporary.folder.getChildFile ("Big Box.wav");
     const std::vector<float> taps { 0.5f, 0.25f, -0.125f };
     ASSERT_TRUE (test::writeFloatWav (file, { taps }, 48000.0));
@@ -208,13 +183,13 @@ TEST (ConvolverEffectTest, FileCabinetIsNamedAfterItsFile)
     EXPECT_EQ (loaded->getImpulseSampleRate(), 48000);
     EXPECT_EQ (loaded->getImpulse().getSample (0, 2), -0.125f);
 
-    const auto out = run (*loaded, test::unitImpulse (8), 48000, 8);
+    const auto out = test::runEffect (*loaded, test::unitImpulse (8), 48000, 8);
     EXPECT_NEAR (out.getSample (1, 1), 0.25f * loaded->getConvolverProcessor()->getOutputGain(), 1e-6f);
 }
 
 TEST (ConvolverEffectTest, UnreadableOrNonFiniteFilesGiveSilence)
 {
-    TemporaryFolder temporary;
+    test::TemporaryFolder temporary;
     const auto nanFile = temporary.folder.getChildFile ("nan.wav");
     ASSERT_TRUE (test::writeFloatWav (nanFile, { { 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.1f } }, 44100.0));
     const auto infinite = temporary.folder.getChildFile ("inf.wav");
@@ -227,7 +202,7 @@ TEST (ConvolverEffectTest, UnreadableOrNonFiniteFilesGiveSilence)
         SCOPED_TRACE (file.getFullPathName());
         Ptr effect (new ConvolverEffect (file, false, 44100, 256));
         EXPECT_EQ (effect->getImpulse().getNumSamples(), 0);
-        const auto out = run (*effect, test::unitImpulse (512), 44100, 256);
+        const auto out = test::runEffect (*effect, test::unitImpulse (512), 44100, 256);
         EXPECT_EQ (out.getMagnitude (0, 512), 0.0f);
         EXPECT_TRUE (std::isfinite (out.getSample (1, 100)));
     }

@@ -1,7 +1,7 @@
 #include "Effects/Convolution/ConvolverEffect.h"
 #include "Effects/Convolution/ReverbEffect.h"
 
-#include "Effects/Convolution/ImpulseFiles.h"
+#include "Effects/Convolution/EffectSignals.h"
 #include "Engine/Player/VorlanFrame.h"
 #include "Support/AllocationCounter.h"
 
@@ -64,35 +64,6 @@ juce::MemoryBlock generatedState (ReverbWord word, float mix)
     return block;
 }
 
-bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
-
-juce::AudioBuffer<float> run (VSTHostProcessor& effect, const juce::AudioBuffer<float>& input, int rate, int block)
-{
-    juce::AudioBuffer<float> out (input.getNumChannels(), input.getNumSamples());
-    VorlanFrame frame;
-    juce::AudioBuffer<float> in, result;
-    for (int start = 0; start < input.getNumSamples(); start += block)
-    {
-        const int n = std::min (block, input.getNumSamples() - start);
-        in.setSize (input.getNumChannels(), n);
-        result.setSize (input.getNumChannels(), n);
-        for (int ch = 0; ch < input.getNumChannels(); ++ch)
-            in.copyFrom (ch, 0, input, ch, start, n);
-        effect.processBlock (in, result, rate, frame);
-        for (int ch = 0; ch < input.getNumChannels(); ++ch)
-            out.copyFrom (ch, start, result, ch, 0, n);
-    }
-    return out;
-}
-
 juce::AudioBuffer<float> noiseInput (int length)
 {
     juce::AudioBuffer<float> b (2, length);
@@ -103,13 +74,6 @@ juce::AudioBuffer<float> noiseInput (int length)
     return b;
 }
 
-struct TemporaryFolder
-{
-    juce::TemporaryFile holder;
-    juce::File folder = holder.getFile();
-    TemporaryFolder() { folder.createDirectory(); }
-    ~TemporaryFolder() { folder.deleteRecursively(); }
-};
 } // namespace
 
 TEST (ReverbEffectTest, GeneratedStateIs13BytesAndReloadsTheSameImpulse)
@@ -125,14 +89,14 @@ TEST (ReverbEffectTest, GeneratedStateIs13BytesAndReloadsTheSameImpulse)
     EXPECT_EQ (restored->getCurrentWord(), word);
     EXPECT_EQ (restored->getPendingWord(), word);
     EXPECT_EQ (restored->getMix(), 0.25f);
-    EXPECT_TRUE (bitIdentical (restored->getImpulse(), original->getImpulse()));
+    EXPECT_TRUE (test::bitIdentical (restored->getImpulse(), original->getImpulse()));
     EXPECT_EQ (stateOf (*restored), state);
     ASSERT_NE (restored->getConvolverProcessor(), nullptr);
 }
 
 TEST (ReverbEffectTest, FileStateCarriesThePathAndReadsTheFileAgain)
 {
-    TemporaryFolder temporary;
+    test::TemporaryFolder temporary;
     const auto file = temporary.folder.getChildFile ("Hall A.wav");
     ASSERT_TRUE (test::writeFloatWav (file, { { 0.5f, 0.25f }, { 0.125f, 0.0f } }, 48000.0));
 
@@ -147,7 +111,7 @@ TEST (ReverbEffectTest, FileStateCarriesThePathAndReadsTheFileAgain)
     EXPECT_TRUE (restored->isFileReverb());
     EXPECT_EQ (restored->getName(), "Hall A");
     EXPECT_EQ (restored->getImpulseSampleRate(), 48000);
-    EXPECT_TRUE (bitIdentical (restored->getImpulse(), original->getImpulse()));
+    EXPECT_TRUE (test::bitIdentical (restored->getImpulse(), original->getImpulse()));
     EXPECT_EQ (restored->getCurrentProgramName(), "Hall A.wav");
     EXPECT_EQ (restored->getNumPrograms(), 1);
     EXPECT_EQ (restored->getProgramName (0), "Impulse Response");
@@ -158,7 +122,7 @@ TEST (ReverbEffectTest, FileStateCarriesThePathAndReadsTheFileAgain)
 
 TEST (ReverbEffectTest, BadStates)
 {
-    TemporaryFolder temporary;
+    test::TemporaryFolder temporary;
     const auto nanFile = temporary.folder.getChildFile ("nan.wav");
     ASSERT_TRUE (test::writeFloatWav (nanFile, { { 0.5f, std::numeric_limits<float>::quiet_NaN() } }, 44100.0));
     const auto missing = temporary.folder.getChildFile ("missing.wav").getFullPathName();
@@ -201,7 +165,7 @@ TEST (ReverbEffectTest, BadStates)
 
         // Whatever was loaded, the output stays finite: a refused file leaves dry x (1 - mix).
         const auto input = noiseInput (1024);
-        const auto out = run (*reverb, input, 44100, 256);
+        const auto out = test::runEffect (*reverb, input, 44100, 256);
         for (int i = 0; i < 1024; ++i)
             ASSERT_TRUE (std::isfinite (out.getSample (0, i))) << i;
         if (row.file)
@@ -284,24 +248,24 @@ TEST (ReverbEffectTest, MixBlendsDryAndWet)
 {
     const auto input = noiseInput (2048);
     Ptr dry (new ReverbEffect (defaultWord, 0.0f, 44100, 256));
-    const auto same = run (*dry, input, 44100, 256);
-    EXPECT_TRUE (bitIdentical (same, input));
+    const auto same = test::runEffect (*dry, input, 44100, 256);
+    EXPECT_TRUE (test::bitIdentical (same, input));
 
     Ptr wet (new ReverbEffect (defaultWord, 1.0f, 44100, 256));
     const float gain = wet->getConvolverProcessor()->getOutputGain();
-    const auto out = run (*wet, test::unitImpulse (4096), 44100, 256);
+    const auto out = test::runEffect (*wet, test::unitImpulse (4096), 44100, 256);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 4096; ++i)
             ASSERT_NEAR (out.getSample (ch, i), wet->getImpulse().getSample (ch, i) * gain, 1e-6f) << ch << " " << i;
 
     Ptr half (new ReverbEffect (defaultWord, 0.5f, 44100, 256));
-    const auto blended = run (*half, test::unitImpulse (512), 44100, 256);
+    const auto blended = test::runEffect (*half, test::unitImpulse (512), 44100, 256);
     EXPECT_NEAR (blended.getSample (0, 0), 0.5f + 0.5f * out.getSample (0, 0), 1e-6f);
     EXPECT_NEAR (blended.getSample (1, 300), 0.5f * out.getSample (1, 300), 1e-6f);
 
     Ptr missing (new ReverbEffect (juce::File ("/nonexistent/room.wav"), true, 44100, 256));
     missing->setParameter (0, 0.25f);
-    const auto damped = run (*missing, input, 44100, 256);
+    const auto damped = test::runEffect (*missing, input, 44100, 256);
     for (int i = 0; i < 2048; i += 97)
         ASSERT_EQ (damped.getSample (0, i), input.getSample (0, i) * 0.75f) << i;
 }

@@ -1,5 +1,7 @@
 #include "Effects/Convolution/ReverbEffect.h"
 
+#include "Effects/Convolution/EffectSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,16 +36,6 @@ double t30 (const juce::AudioBuffer<float>& impulse, int channel)
         return n;
     };
     return 2.0 * (crossing (-35.0) - crossing (-5.0)) / 44100.0;
-}
-
-bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
 }
 
 /** The reflection envelope alone, as the generator draws it after the late part. */
@@ -84,8 +76,8 @@ TEST (ReverbGeneratorTest, LengthFollowsTheRoomSize)
 TEST (ReverbGeneratorTest, RegenerationIsBitIdenticalAndTheChannelsDiffer)
 {
     const auto first = generate (defaultWord);
-    EXPECT_TRUE (bitIdentical (first, generate (defaultWord)));
-    EXPECT_FALSE (bitIdentical (first, generate (withByte (defaultWord, reflectionsByte, 62))));
+    EXPECT_TRUE (test::bitIdentical (first, generate (defaultWord)));
+    EXPECT_FALSE (test::bitIdentical (first, generate (withByte (defaultWord, reflectionsByte, 62))));
 
     int differing = 0;
     for (int i = 0; i < first.getNumSamples(); ++i)
