@@ -1,7 +1,10 @@
 #include "Effects/Convolution/ConvolutionEffect.h"
 
 #include "Effects/Convolution/ConvolutionSignals.h"
+#include "Engine/Player/VorlanEngine.h"
 #include "Engine/Player/VorlanFrame.h"
+#include "Engine/Player/VorlanPlayer.h"
+#include "Engine/Processors/ModuleSlot.h"
 #include "Engine/StubModule.h"
 #include "Support/AllocationCounter.h"
 
@@ -100,5 +103,73 @@ TEST (ConvolutionEffectTest, SteadyBlocksAllocateNothingAcrossTailBoundaries)
     runBlocks (70, 300);
     EXPECT_EQ (counter.allocations(), 0u);
     EXPECT_GT (out.getMagnitude (0, 256), 0.0f);
+}
+} // namespace corvane
+
+namespace corvane
+{
+namespace
+{
+/** An engine driven the way a device drives it, with buffers made once. */
+struct DeviceRig
+{
+    VorlanEngine::Ptr engine { new VorlanEngine (juce::File(), {}) };
+    juce::AudioBuffer<float> in { 2, 256 }, out { 2, 256 };
+    juce::MidiBuffer midiIn, midiOut;
+
+    explicit DeviceRig (int sampleRate)
+    {
+        midiOut.ensureSize (VorlanFrame::midiCapacityBytes);
+        const auto signal = test::noise (256, 21);
+        in.copyFrom (0, 0, signal.data(), 256);
+        in.copyFrom (1, 0, signal.data(), 256);
+        engine->prepareToPlay (sampleRate, 256);
+    }
+
+    void blocks (int count)
+    {
+        for (int b = 0; b < count; ++b)
+            engine->processTop (in, out, midiIn, &midiOut);
+    }
+};
+} // namespace
+
+TEST (ConvolutionEffectLifecycle, PreparedByItsSlotAndRebuiltOffTheAudioThreadAtARestart)
+{
+    DeviceRig rig (44100);
+    rig.blocks (4);
+    const int fallbacksBefore = VSTHostProcessor::getFallbackPrepareCount();
+
+    // Quiet (norm below 1) and longer than two tail blocks: every stage runs and the gain is 44100 / rate.
+    auto samples = test::decayingImpulse (30000, 22);
+    for (auto& x : samples)
+        x *= 0.01f;
+    juce::ReferenceCountedObjectPtr<TestConvolution> effect (new TestConvolution (samples, 44100));
+    EXPECT_EQ (effect->getConvolverProcessor(), nullptr);
+    rig.engine->getPlayer (0)->getSlot (stompEffectSlot).setProcessor (effect, 2);
+    ASSERT_NE (effect->getConvolverProcessor(), nullptr);
+    EXPECT_EQ (effect->getConvolverProcessor()->getSampleRate(), 44100.0);
+    EXPECT_FLOAT_EQ (effect->getConvolverProcessor()->getOutputGain(), 1.0f);
+
+    {
+        test::AllocationCounter counter;
+        rig.blocks (100); // three tail boundaries
+        EXPECT_EQ (counter.allocations(), 0u);
+    }
+    EXPECT_GT (rig.out.getMagnitude (0, 256), 0.0f);
+
+    rig.engine->releaseResources();
+    EXPECT_EQ (effect->getConvolverProcessor(), nullptr);
+    rig.engine->prepareToPlay (48000, 256);
+    ASSERT_NE (effect->getConvolverProcessor(), nullptr);
+    EXPECT_EQ (effect->getConvolverProcessor()->getSampleRate(), 48000.0);
+    EXPECT_FLOAT_EQ (effect->getConvolverProcessor()->getOutputGain(), (float) (44100.0 / 48000.0));
+
+    {
+        test::AllocationCounter counter;
+        rig.blocks (100);
+        EXPECT_EQ (counter.allocations(), 0u);
+    }
+    EXPECT_EQ (VSTHostProcessor::getFallbackPrepareCount(), fallbacksBefore);
 }
 } // namespace corvane

@@ -2,6 +2,7 @@
 #include "Effects/Convolution/FFTConvolver.h"
 
 #include "Effects/Convolution/ConvolutionSignals.h"
+#include "Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,21 @@ TEST (TwoStageConvolutionTest, BlockSizeZeroFailsAndALargerHeadIsSwapped)
     ASSERT_TRUE (convolver.init (100, 20, impulse.data(), impulse.size()));
     EXPECT_EQ (convolver.getHeadBlockSize(), 32u);
     EXPECT_EQ (convolver.getTailBlockSize(), 128u);
+}
+
+// The base class runs the tail job in the calling thread: the worker's code, counted here.
+TEST (TwoStageConvolutionTest, EveryStageIncludingTheTailJobAllocatesNothing)
+{
+    const auto impulse = test::decayingImpulse (30000, 23);
+    const auto input = test::noise (8192 * 4, 24);
+    std::vector<float> output (256);
+    Convolve::TwoStageFFTConvolver convolver;
+    ASSERT_TRUE (convolver.init (256, 8192, impulse.data(), impulse.size()));
+
+    test::AllocationCounter counter;
+    for (std::size_t start = 0; start < input.size(); start += 256)
+        convolver.process (input.data() + start, output.data(), 256);
+    EXPECT_EQ (counter.allocations(), 0u);
 }
 
 TEST (ConvolveBufferTest, ResizeToTheSameSizeClears)
