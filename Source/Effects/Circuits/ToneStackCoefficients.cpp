@@ -35,6 +35,14 @@ void ToneStackCoefficients::setHigh (float value)
     setup();
 }
 
+void ToneStackCoefficients::setKnobs (float newLow, float newMiddle, float newHigh) noexcept
+{
+    low = newLow;
+    middle = newMiddle;
+    high = newHigh;
+    setup();
+}
+
 void ToneStackCoefficients::setup() noexcept
 {
     // Without a sample rate there is nothing to map to yet.

@@ -45,6 +45,10 @@ public:
     float getMiddle() const noexcept { return middle; }
     float getHigh() const noexcept { return high; }
 
+    /** All three knobs at once with one set-up, for values already checked
+        (by the check* functions) to lie in [0, 1]. */
+    void setKnobs (float low, float middle, float high) noexcept;
+
     static void checkLow (float value);
     static void checkMiddle (float value);
     static void checkHigh (float value);

@@ -14,6 +14,7 @@ public:
     Effect (const juce::String& name, const juce::String& descriptiveName, int editorKind);
 
     juce::String getName() override { return name; }
+    juce::String getDescriptiveName() override { return descriptiveName; }
     int getNumInputChannels() override { return 2; }
     int getNumOutputChannels() override { return 2; }
 
