@@ -14,7 +14,7 @@ ATKEffect::~ATKEffect()
     unit0.reset();
 }
 
-void ATKEffect::prepare (int newSampleRate, int)
+void ATKEffect::prepare (int newSampleRate, int) noexcept
 {
     sampleRate = newSampleRate;
     setupUnits (newSampleRate);
@@ -31,7 +31,7 @@ void ATKEffect::setupUnits (int newSampleRate)
         unit1->setSampleRate (newSampleRate);
 }
 
-void ATKEffect::process (juce::AudioBuffer<float>& buffer, VorlanFrame&)
+void ATKEffect::process (juce::AudioBuffer<float>& buffer, VorlanFrame&) noexcept
 {
     processWithMix (buffer, 0.0f, 1.0f);
 }

@@ -29,8 +29,9 @@ public:
     using Effect::Effect;
     ~ATKEffect() override;
 
-    void prepare (int sampleRate, int blockSize) override;
-    void process (juce::AudioBuffer<float>& buffer, VorlanFrame& frame) override;
+    void prepare (int sampleRate, int blockSize) noexcept override;
+    void release() noexcept override { Effect::release(); }
+    void process (juce::AudioBuffer<float>& buffer, VorlanFrame& frame) noexcept override;
 
     void getStateInformation (juce::MemoryBlock& out) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

@@ -56,16 +56,6 @@ protected:
     }
 };
 
-juce::MemoryBlock stateOf (std::initializer_list<float> floats)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream stream (block, false);
-    for (float f : floats)
-        stream.writeFloat (f);
-    stream.flush();
-    return block;
-}
-
 juce::AudioBuffer<float> ramp (int channels, int n)
 {
     juce::AudioBuffer<float> b (channels, n);
@@ -137,7 +127,7 @@ TEST (ATKEffect, StateIsVersionThenParameters)
     ThreeParameterEffect effect (false);
     juce::MemoryBlock state;
     effect.getStateInformation (state);
-    EXPECT_EQ (state, stateOf ({ 1.0f, 0.1f, 0.2f, 0.3f }));
+    EXPECT_EQ (state, test::floatState ({ 1.0f, 0.1f, 0.2f, 0.3f }));
 
     ThreeParameterEffect other (false);
     other.values[0] = 0.9f;
@@ -145,7 +135,7 @@ TEST (ATKEffect, StateIsVersionThenParameters)
     EXPECT_EQ (other.getParameter (0), 0.1f);
 
     // 1.4 rounds to version 1.
-    const auto nearOne = stateOf ({ 1.4f, 0.5f, 0.6f, 0.7f });
+    const auto nearOne = test::floatState ({ 1.4f, 0.5f, 0.6f, 0.7f });
     other.setStateInformation (nearOne.getData(), (int) nearOne.getSize());
     EXPECT_EQ (other.getParameter (2), 0.7f);
 }
@@ -155,17 +145,17 @@ TEST (ATKEffect, BadStatesChangeNothing)
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const juce::MemoryBlock states[] = {
         juce::MemoryBlock(),
-        stateOf ({ 1.0f }),
-        juce::MemoryBlock (stateOf ({ 1.0f, 0.5f }).getData(), 5),
-        juce::MemoryBlock (stateOf ({ 1.0f, 0.5f, 0.5f, 0.5f }).getData(), 15),
-        stateOf ({ 2.0f, 0.5f, 0.5f, 0.5f }),
-        stateOf ({ 1.5f, 0.5f, 0.5f, 0.5f }),
-        stateOf ({ nan, 0.5f, 0.5f, 0.5f }),
-        stateOf ({ inf, 0.5f, 0.5f, 0.5f }),
-        stateOf ({ -inf, 0.5f, 0.5f, 0.5f }),
-        stateOf ({ 1e30f, 0.5f, 0.5f, 0.5f }),
-        stateOf ({ 1.0f, 0.5f, 0.5f }),
-        stateOf ({ 1.0f, 0.5f, 0.5f, 0.5f, 0.5f }),
+        test::floatState ({ 1.0f }),
+        juce::MemoryBlock (test::floatState ({ 1.0f, 0.5f }).getData(), 5),
+        juce::MemoryBlock (test::floatState ({ 1.0f, 0.5f, 0.5f, 0.5f }).getData(), 15),
+        test::floatState ({ 2.0f, 0.5f, 0.5f, 0.5f }),
+        test::floatState ({ 1.5f, 0.5f, 0.5f, 0.5f }),
+        test::floatState ({ nan, 0.5f, 0.5f, 0.5f }),
+        test::floatState ({ inf, 0.5f, 0.5f, 0.5f }),
+        test::floatState ({ -inf, 0.5f, 0.5f, 0.5f }),
+        test::floatState ({ 1e30f, 0.5f, 0.5f, 0.5f }),
+        test::floatState ({ 1.0f, 0.5f, 0.5f }),
+        test::floatState ({ 1.0f, 0.5f, 0.5f, 0.5f, 0.5f }),
     };
 
     for (const auto& state : states)
@@ -182,7 +172,7 @@ TEST (ATKEffect, RefusedValueStopsTheRestoreAndIsLogged)
 {
     test::CapturingLogger log;
     ThreeParameterEffect effect (false);
-    const auto state = stateOf ({ 1.0f, 0.7f, 0.8f, 1.5f });
+    const auto state = test::floatState ({ 1.0f, 0.7f, 0.8f, 1.5f });
     EXPECT_NO_THROW (effect.setStateInformation (state.getData(), (int) state.getSize()));
     EXPECT_EQ (effect.getParameter (0), 0.7f);
     EXPECT_EQ (effect.getParameter (1), 0.8f);

@@ -16,16 +16,6 @@ using test::toneAmplitude;
 
 namespace
 {
-juce::MemoryBlock stateOf (std::initializer_list<float> floats)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream stream (block, false);
-    for (float f : floats)
-        stream.writeFloat (f);
-    stream.flush();
-    return block;
-}
-
 /** The amplitude out of a module for a sine in channel 0, after half a second. */
 double ampGainAt (AmpEffect& amp, double amplitude, double frequency, int sampleRate = 48000)
 {
@@ -144,7 +134,7 @@ TEST (AmpEffect, StateHoldsTheFourKnobsButNotOversampling)
     amp.setParameter (4, 1.0f);
     juce::MemoryBlock state;
     amp.getStateInformation (state);
-    EXPECT_EQ (state, stateOf ({ 0.6f, 0.1f, 0.2f, 0.3f }));
+    EXPECT_EQ (state, test::floatState ({ 0.6f, 0.1f, 0.2f, 0.3f }));
 
     AmpEffect other (2);
     other.setStateInformation (state.getData(), (int) state.getSize());
@@ -152,7 +142,7 @@ TEST (AmpEffect, StateHoldsTheFourKnobsButNotOversampling)
         EXPECT_EQ (other.getParameter (i), amp.getParameter (i)) << i;
     EXPECT_EQ (other.getParameter (4), 0.0f);
 
-    amp.setStateInformation (stateOf ({ 0.1f, 0.1f, 0.1f }).getData(), 12);
+    amp.setStateInformation (test::floatState ({ 0.1f, 0.1f, 0.1f }).getData(), 12);
     EXPECT_EQ (amp.getParameter (0), 0.6f);
     amp.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_EQ (amp.getParameter (4), 1.0f);
@@ -205,24 +195,20 @@ TEST_P (AmpSignals, SmallSignalsFollowTheChain)
         EXPECT_NEAR (decibels (ampGainAt (venno, 0.01, 1000.0)), decibels (0.25 * stack), 0.2) << drive;
     }
 
-    for (float drive : { 0.0f, 0.5f })
-    {
-        const auto tubeGains = AmpEffect::gainsFor (1, drive);
-        AmpEffect tube (1);
-        tube.setParameter (0, drive);
-        tube.setParameter (4, oversampling);
-        const double a = 0.001;
-        const double tubeStage = stageGain<Triode2Filter> (a * tubeGains.in, 1000.0, innerRate);
-        EXPECT_NEAR (decibels (ampGainAt (tube, a, 1000.0)), decibels (tubeGains.in * tubeStage * stack * tubeGains.out), 0.5) << drive;
-
-        const auto solidGains = AmpEffect::gainsFor (2, drive);
-        AmpEffect solid (2);
-        solid.setParameter (0, drive);
-        solid.setParameter (4, oversampling);
-        const double b = 0.01;
-        const double solidStage = stageGain<TransistorClassAFilter> (b * solidGains.in, 1000.0, innerRate);
-        EXPECT_NEAR (decibels (ampGainAt (solid, b, 1000.0)), decibels (solidGains.in * solidStage * stack * solidGains.out), 0.5) << drive;
-    }
+    // Each circuit kind at an input small enough for its stage to stay linear.
+    const std::pair<int, double> circuits[] = { { 1, 0.001 }, { 2, 0.01 } };
+    for (const auto& [kind, amplitude] : circuits)
+        for (float drive : { 0.0f, 0.5f })
+        {
+            const auto gains = AmpEffect::gainsFor (kind, drive);
+            AmpEffect amp (kind);
+            amp.setParameter (0, drive);
+            amp.setParameter (4, oversampling);
+            const double stage = kind == 1 ? stageGain<Triode2Filter> (amplitude * gains.in, 1000.0, innerRate)
+                                           : stageGain<TransistorClassAFilter> (amplitude * gains.in, 1000.0, innerRate);
+            EXPECT_NEAR (decibels (ampGainAt (amp, amplitude, 1000.0)), decibels (gains.in * stage * stack * gains.out), 0.5)
+                << kind << " at drive " << drive;
+        }
 }
 
 TEST_P (AmpSignals, HighMovesTheTrebleAsTheToneStackDoes)
@@ -277,7 +263,7 @@ TEST (AmpEffect, RefusedValuesChangeNothingAndAreLogged)
     EXPECT_NO_THROW (amp.setParameter (1, 1.5f));
     EXPECT_NO_THROW (amp.setParameter (0, std::numeric_limits<float>::quiet_NaN()));
     EXPECT_NO_THROW (amp.setParameter (3, std::numeric_limits<float>::infinity()));
-    const auto state = stateOf ({ 0.4f, 1.5f, 0.1f, 0.1f });
+    const auto state = test::floatState ({ 0.4f, 1.5f, 0.1f, 0.1f });
     EXPECT_NO_THROW (amp.setStateInformation (state.getData(), (int) state.getSize()));
 
     EXPECT_EQ (log.lines, juce::StringArray ({ "Error: Low is outside the interval [0,1]", "Error: Drive must be a finite number",
@@ -320,7 +306,7 @@ TEST (AmpEffectConcurrency, MessageThreadChangesWhileBlocksRun)
     std::atomic<bool> running { true };
     std::thread messageThread ([&] {
         juce::Random random (5);
-        const auto state = stateOf ({ 0.3f, 0.2f, 0.7f, 0.4f });
+        const auto state = test::floatState ({ 0.3f, 0.2f, 0.7f, 0.4f });
         while (running)
         {
             for (int i = 0; i < 5; ++i)

@@ -24,6 +24,17 @@ public:
     juce::StringArray lines;
 };
 
+/** A state block of little-endian floats. */
+inline juce::MemoryBlock floatState (std::initializer_list<float> floats)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream stream (block, false);
+    for (float f : floats)
+        stream.writeFloat (f);
+    stream.flush();
+    return block;
+}
+
 /** A mono signal in both channels of a buffer. */
 inline juce::AudioBuffer<float> stereoOf (const std::vector<float>& mono)
 {
