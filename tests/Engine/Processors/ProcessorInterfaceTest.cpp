@@ -359,7 +359,7 @@ TEST (ProcessorDescription, BuiltInBasesDescribeThemselves)
     };
 
     test::SilentModule<Effect> effect ("Chorus", "Stereo chorus", genericParameterEditor);
-    check (effect, { "Chorus", "Stereo chorus", "", "Built-in", "Effects", 4, false, 2, 2, genericParameterEditor });
+    check (effect, { "Chorus", "Stereo chorus", "Stereo chorus", "Built-in", "Effects", 4, false, 2, 2, genericParameterEditor });
     test::SilentModule<Synth> synth ("Piano", "Grand piano", samplerEditor);
     check (synth, { "Piano", "Grand piano", "Grand piano", "Built-in", "Synths", 0, true, 0, 2, samplerEditor });
     EXPECT_EQ (synth.getAudioInputMode(), Synth::noAudioInput);
