@@ -23,8 +23,10 @@ class CrashLogFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // ctest runs each test in a process of its own and in parallel: a name
+        // unique to this process, not just free right now.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("crash-handler-test", "", false);
+                     .getChildFile ("crash-handler-test-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory());
         log = folder.getChildFile ("Corvane Log Standalone.txt");
         ASSERT_TRUE (log.replaceWithText ("earlier line\r\n"));
