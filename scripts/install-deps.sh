@@ -9,7 +9,8 @@ packages=(
     libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libpng-dev libjpeg-dev zlib1g-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     liblua5.2-dev libfftw3-dev jackd2 xvfb xauth
-    libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    zam-plugins libeigen3-dev
     fonts-bebas-neue fonts-cabin fonts-league-spartan fonts-dejavu-core
 )
 missing=()
