@@ -3,6 +3,7 @@
 #include "Engine/Processors/ExternalProcessor.h"
 #include "Engine/Processors/PluginManager.h"
 #include "Engine/Processors/ProcessorDescriptions.h"
+#include "Support/AllocationCounter.h"
 #include "Support/ScopedGuiForTests.h"
 
 #include <gtest/gtest.h>
@@ -217,5 +218,62 @@ TEST_F (HostedPluginTest, TheFixturesEditorOpensInTheSlotWindowAndClosesWithIt)
     EXPECT_EQ (slot.getEditorWindow(), nullptr);
     EXPECT_EQ (hosted (*module).getInstance().getActiveEditor(), nullptr);
     slot.clear();
+}
+
+TEST_F (HostedPluginTest, TheWrapperAndGraphAddNoAllocationToThePlugInsOwn)
+{
+    // The fixture's own VST3 client (the framework's, inside the plug-in)
+    // allocates in its blocks; the same notes played through the wrapper must
+    // not allocate more than played into the bare instance.
+    juce::String error;
+    auto bare = load (gainFixture, error);
+    ASSERT_NE (bare, nullptr) << error;
+    bare->setPlayConfigDetails (2, 2, 48000.0, VSTHostProcessor::maximumBlockSize);
+    bare->prepareToPlay (48000.0, VSTHostProcessor::maximumBlockSize);
+    auto module = wrap (gainFixture);
+    ASSERT_NE (module, nullptr);
+    module->prepareForRate (48000, 256);
+
+    Block throughWrapper, direct;
+    juce::MidiBuffer directMidi;
+    directMidi.ensureSize ((size_t) VorlanFrame::midiCapacityBytes);
+    VorlanFrame::NoteKeyList previous;
+    const auto playNotes = [&] (Block& block, bool wrapped, int count) {
+        for (int b = 0; b < count; ++b)
+        {
+            if (b % 8 == 0)
+                block.frame.addNote (1, 40 + b % 5, 90.0f, false);
+            if (b % 8 == 4)
+                block.frame.clearNotes();
+            if (wrapped)
+            {
+                block.run (*module);
+            }
+            else
+            {
+                directMidi.clear();
+                block.frame.writeMidi (previous, directMidi);
+                block.frame.listNotes (previous);
+                bare->processBlock (block.out, directMidi);
+            }
+            block.frame.ageNotes();
+        }
+    };
+    playNotes (throughWrapper, true, 16);
+    playNotes (direct, false, 16);
+
+    std::size_t wrappedAllocations = 0, directAllocations = 0;
+    {
+        test::AllocationCounter counter;
+        playNotes (throughWrapper, true, 64);
+        wrappedAllocations = counter.allocations();
+    }
+    {
+        test::AllocationCounter counter;
+        playNotes (direct, false, 64);
+        directAllocations = counter.allocations();
+    }
+    EXPECT_EQ (wrappedAllocations, directAllocations);
+    bare->releaseResources();
 }
 } // namespace corvane
