@@ -2,6 +2,7 @@
 # Builds the engine and effects tests with the thread sanitizer in build-tsan/
 # and runs the queue tests there, the two-thread stress test included, the module
 # swap while a device thread restarts the device, the hosted-module swap, the
+# sample-bank hand-over between the message and audio threads, the
 # convolver's worker hand-over and the effects' parameter changes against running
 # blocks. Fails on any test failure or sanitizer report.
 # Extra arguments go to cmake's configure step.
@@ -18,7 +19,7 @@ fi
 cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests corvane_convolution_tests corvane_effects_tests
 # halt_on_error makes the first report fail the run instead of only being printed.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-    build-tsan/tests/Engine/corvane_engine_tests --gtest_filter='LockFreeQueue*:ModulePreparationThreads*:ExternalProcessorTest.Swapped*'
+    build-tsan/tests/Engine/corvane_engine_tests --gtest_filter='LockFreeQueue*:ModulePreparationThreads*:ExternalProcessorTest.Swapped*:VorlanFilterContext.BanksReplacedWhileVoicesStart'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Effects/Convolution/corvane_convolution_tests --gtest_filter='ConvolverWorker*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \

@@ -1,5 +1,7 @@
 #include "Engine/Player/VorlanFrame.h"
 
+#include "Engine/Voices/VorlanFilter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -557,5 +559,53 @@ void VorlanFrame::followFrame (const VorlanFrame& input, VorlanFrame* removedInt
         note.string = twin->string;
         note.updateHistory (twin->currentPitch(), twin->currentAmplitude(), input.frameDuration);
     }
+}
+//==============================================================================
+VorlanFrame::VoiceRenderer::VoiceRenderer (float notePitch) noexcept
+    : pitch (notePitch)
+{
+}
+
+VorlanFrame::VoiceRenderer::~VoiceRenderer() = default;
+
+void VorlanFrame::VoiceRenderer::updateNote (Note&) {}
+
+bool VorlanFrame::VoiceRenderer::renderSample (Note&, int, float, double&, double&)
+{
+    return false;
+}
+
+bool VorlanFrame::VoiceRenderer::render (Note&, VorlanAudio&)
+{
+    return false;
+}
+
+void VorlanFrame::VoiceRenderer::setSamplePosition (double) {}
+void VorlanFrame::VoiceRenderer::reassignPitch (double) {}
+void VorlanFrame::VoiceRenderer::release() {}
+
+bool VorlanFrame::VoiceRenderer::isFinished()
+{
+    return true;
+}
+
+void VorlanFrame::VoiceRenderer::reset (float notePitch) noexcept
+{
+    pitch = notePitch;
+
+    for (auto& node : nodes)
+        if (node != nullptr)
+            node->reset();
+}
+
+VorlanFilter* VorlanFrame::VoiceRenderer::getNode (int index) const noexcept
+{
+    return index >= 0 && index < maxNodes ? nodes[(size_t) index].get() : nullptr;
+}
+
+void VorlanFrame::VoiceRenderer::setNode (int index, std::unique_ptr<VorlanFilter> node)
+{
+    if (index >= 0 && index < maxNodes)
+        nodes[(size_t) index] = std::move (node);
 }
 } // namespace corvane

@@ -8,10 +8,14 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace corvane
 {
+class VorlanAudio;
+class VorlanFilter;
+
 /** One block's musical state as it travels through the chain.
 
     Holds the notes that sound in the block (each with its recent pitch and
@@ -101,13 +105,63 @@ public:
     struct Note;
 
     /** The renderer that plays one note; shared by counted reference between the
-        note record (and every copy of it) and the renderer's owner. The rendering
-        interface is added by the voice-rendering kit; here it is the counted base.
+        note record (and every copy of it) and the renderer's owner.
+
+        It owns up to maxNodes filter-graph nodes, which live exactly as long as
+        it does; upstream and mixer-input pointers always refer to nodes of the
+        same renderer. Per block the owner calls updateNote for every note, then
+        render (or renderSample per sample), release once the note has ended,
+        and drops the renderer once isFinished.
+
+        Threads: rendering on the audio thread; reset allocates nothing, so an
+        owner may pool renderers and reuse them there. Whoever drops the last
+        reference runs the destructor: owners keep one so that never happens on
+        the audio thread.
     */
     class VoiceRenderer : public juce::ReferenceCountedObject
     {
     public:
-        ~VoiceRenderer() override = default;
+        static constexpr int maxNodes = 64;
+
+        explicit VoiceRenderer (float notePitch = 0.0f) noexcept;
+        ~VoiceRenderer() override;
+
+        /** Before rendering, once per block. */
+        virtual void updateNote (Note& note);
+
+        /** One sample of a voice rendered sample by sample: mode 1 for the first
+            sample of a new note's first block, 2 otherwise; out is summed over
+            the voices, next becomes the input of the following voice. */
+        virtual bool renderSample (Note& note, int mode, float input, double& out, double& next);
+
+        /** Renders the note's next block into audio. */
+        virtual bool render (Note& note, VorlanAudio& audio);
+
+        /** Where playback should continue, in seconds. */
+        virtual void setSamplePosition (double seconds);
+
+        virtual void reassignPitch (double newPitch);
+
+        /** The note has ended. */
+        virtual void release();
+
+        /** True when the voice may be removed. */
+        virtual bool isFinished();
+
+        /** Back to the constructed state with a new pitch: every node reset
+            (kept, not freed). No allocation. */
+        virtual void reset (float notePitch) noexcept;
+
+        VorlanFilter* getNode (int index) const noexcept;
+
+        /** Stores node at index (taking ownership; the node there before is
+            deleted). Off the audio thread. */
+        void setNode (int index, std::unique_ptr<VorlanFilter> node);
+
+        float pitch = 0.0f; // fractional MIDI pitch given at construction
+
+    protected:
+        std::array<std::unique_ptr<VorlanFilter>, maxNodes> nodes;
     };
 
     using VoiceRendererPtr = juce::ReferenceCountedObjectPtr<VoiceRenderer>;
