@@ -1,16 +1,21 @@
-// Feeds a WAV file through the engine and its player in bass recognition mode
-// (mode 20) in blocks of a chosen size at the file's own rate, and writes every
-// note the player emits as CSV: onset_s,offset_s,midi_pitch,velocity, where the
-// times are the END of the block whose MIDI carried the note-on and the
-// note-off (a note still sounding at the end gets the end of the file).
+// Feeds a WAV file through the engine and its player in a recognition mode
+// (20 bass, the default; 10 guitar, with a polyphony: 1 the single-note
+// recogniser, any other the polyphonic one, 6 by default) in blocks of a chosen
+// size at the file's own rate, and writes every note the player emits as CSV:
+// onset_s,offset_s,midi_pitch,velocity, where the times are the END of the
+// block whose MIDI carried the note-on and the note-off (a note still sounding
+// at the end gets the end of the file). The noise gate defaults to the
+// edition's: 0.4 for the bass, 0.15 for the guitar.
 //
-// usage: bass_accuracy INPUT.wav OUTPUT.csv [--block N] [--gate G] [--midi OUTPUT.mid]
+// usage: bass_accuracy INPUT.wav OUTPUT.csv [--block N] [--gate G] [--mode 10|20] [--polyphony N]
+//                      [--midi OUTPUT.mid]
 //
 // score_bass.py runs it over a folder of clips with truth CSVs.
 
 #include "Engine/Player/VorlanEngine.h"
 #include "Engine/Player/VorlanFrame.h"
 #include "Engine/Player/VorlanPlayer.h"
+#include "Engine/Music/Tuning.h"
 #include "Recognition/StandardRecognisers.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -34,7 +39,8 @@ struct Note
 
 int usage()
 {
-    std::fprintf (stderr, "usage: bass_accuracy INPUT.wav OUTPUT.csv [--block N] [--gate G] [--midi OUTPUT.mid]\n");
+    std::fprintf (stderr, "usage: bass_accuracy INPUT.wav OUTPUT.csv [--block N] [--gate G] [--mode 10|20] [--polyphony N]"
+                          " [--midi OUTPUT.mid]\n");
     return 2;
 }
 
@@ -68,7 +74,9 @@ int main (int argc, char** argv)
     const juce::File inputFile = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     const juce::File outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
     int blockSize = 256;
-    float gate = 0.4f;
+    std::optional<float> gate;
+    int mode = corvane::ProductKinds::bass;
+    int polyphony = 6;
     std::optional<juce::File> midiFile;
     for (int i = 3; i < argc; ++i)
     {
@@ -80,6 +88,10 @@ int main (int argc, char** argv)
             blockSize = value.getIntValue();
         else if (option == "--gate")
             gate = value.getFloatValue();
+        else if (option == "--mode")
+            mode = value.getIntValue();
+        else if (option == "--polyphony")
+            polyphony = value.getIntValue();
         else if (option == "--midi")
             midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else
@@ -90,6 +102,18 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "block size must be 1..1024\n");
         return 2;
     }
+    if (mode != corvane::ProductKinds::bass && mode != corvane::ProductKinds::guitar)
+    {
+        std::fprintf (stderr, "mode must be 10 (guitar) or 20 (bass)\n");
+        return 2;
+    }
+    if (polyphony < 1 || polyphony > 6)
+    {
+        std::fprintf (stderr, "polyphony must be 1..6\n");
+        return 2;
+    }
+    const bool bass = mode == corvane::ProductKinds::bass;
+    const float noiseGate = gate.value_or (bass ? 0.4f : 0.15f);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -109,11 +133,14 @@ int main (int argc, char** argv)
     juce::ReferenceCountedObjectPtr<corvane::VorlanEngine> engine (new corvane::VorlanEngine (juce::File(), {}));
     auto& player = *engine->getPlayer (0);
     corvane::StandardRecognisers::install (player);
-    player.setNoiseGate (gate);
-    player.setRecognitionMode (20);
+    player.setNoiseGate (noiseGate);
+    if (! bass)
+        player.setPolyphony (polyphony);
+    player.setRecognitionMode (mode);
     engine->prepareToPlay (rate, blockSize);
-    std::printf ("input %s: %d Hz, %d channel(s), %lld samples; block %d, noise gate %.2f\n",
-                 inputFile.getFileName().toRawUTF8(), rate, channels, (long long) total, blockSize, gate);
+    std::printf ("input %s: %d Hz, %d channel(s), %lld samples; block %d, mode %d%s, noise gate %.2f\n",
+                 inputFile.getFileName().toRawUTF8(), rate, channels, (long long) total, blockSize, mode,
+                 bass ? "" : (polyphony == 1 ? " single-note" : " polyphonic"), noiseGate);
 
     juce::AudioBuffer<float> blockIn (channels, blockSize), blockOut (2, blockSize);
     juce::MidiBuffer midiIn, midiOut;

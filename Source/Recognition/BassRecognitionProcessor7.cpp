@@ -146,48 +146,9 @@ bool BassRecognitionProcessor7::feed (const float* samples, int count, float* x,
 
 void BassRecognitionProcessor7::computeDerivedSpectra() noexcept
 {
-    const double floorTerm = std::exp (-1.0);
-    for (int i = 0; i < bins; ++i)
-    {
-        const float v = spectrum[i];
-        rootSpectrum[i] = v < 0.0f ? -std::sqrt (-v) : std::sqrt (v);
-        logSpectrum[i] = (float) std::max (0.0, (std::log ((double) v / 3.0 + floorTerm) + 1.0) / 1.5);
-    }
+    signedRootSpectrum (spectrum, rootSpectrum);
+    logCompressedSpectrum (spectrum, logSpectrum);
     spectrum[0] = longSpectrum[0] = rootSpectrum[0] = logSpectrum[0] = 0.0f;
-}
-
-void BassRecognitionProcessor7::pushHarmonicSums() noexcept
-{
-    float plain[pitchCount] {}, sharp[pitchCount] {}, logs[pitchCount] {}, roots[pitchCount] {}, least[pitchCount] {};
-    const float* s = first.sharpened;
-
-    for (int p = firstPitch; p <= lastPitch; ++p)
-    {
-        const auto* row = first.harmonicBin[p];
-        const int k = p - firstPitch;
-        for (int l = 0; l < SalienceAnalysis::numHarmonics; ++l)
-        {
-            const int b = row[l];
-            if (b < 1 || b >= bins)
-                continue;
-            plain[k] += spectrum[b];
-            sharp[k] += s[b];
-            logs[k] += logSpectrum[b];
-            roots[k] += rootSpectrum[b];
-            if (l >= 1 && l + 1 < SalienceAnalysis::numHarmonics)
-            {
-                const int before = row[l - 1], after = row[l + 1];
-                if (before >= 1 && before < bins && after >= 1 && after < bins)
-                    least[k] += std::min ({ rootSpectrum[before], rootSpectrum[b], rootSpectrum[after] });
-            }
-        }
-    }
-
-    pushHistory (spectrumHistory, plain);
-    pushHistory (sharpenedHistory, sharp);
-    pushHistory (logHistory, logs);
-    pushHistory (rootHistory, roots);
-    pushHistory (minimumHistory, least);
 }
 
 int BassRecognitionProcessor7::proposePitch() noexcept
@@ -259,7 +220,7 @@ bool BassRecognitionProcessor7::process (const float* samples, int count, int, V
     computeSalience (first, bassKind, spectrum, baseRate, salienceExponent, threshold);
     confidence.store (first.candidates.empty() ? 0.0f : first.candidates.front().salience / 10.0f, std::memory_order_relaxed);
 
-    pushHarmonicSums();
+    pushHarmonicSums (first, spectrum, first.sharpened, logSpectrum, rootSpectrum);
 
     // Plain division: a pitch rising from digital silence has +infinity and one
     // that stays silent NaN, and neither counts as fading.

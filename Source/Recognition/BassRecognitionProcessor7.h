@@ -122,7 +122,6 @@ public:
 private:
     void setUpSampleRate (int rate);
     void computeDerivedSpectra() noexcept;
-    void pushHarmonicSums() noexcept;
     int proposePitch() noexcept;
 
     BassHypothesisBeam beam;

@@ -67,4 +67,19 @@ void spreadPeaks (const float* src, float* dst, float decay) noexcept
         dst[i] = std::max (dst[i], carry);
     }
 }
+void signedRootSpectrum (const float* spectrum, float* roots) noexcept
+{
+    for (int i = 0; i < GuitarSpectrumProcessor::frameBins; ++i)
+    {
+        const float v = spectrum[i];
+        roots[i] = v < 0.0f ? -std::sqrt (-v) : std::sqrt (v);
+    }
+}
+
+void logCompressedSpectrum (const float* spectrum, float* logs) noexcept
+{
+    const double floorTerm = std::exp (-1.0);
+    for (int i = 0; i < GuitarSpectrumProcessor::frameBins; ++i)
+        logs[i] = (float) std::max (0.0, (std::log ((double) spectrum[i] / 3.0 + floorTerm) + 1.0) / 1.5);
+}
 } // namespace corvane

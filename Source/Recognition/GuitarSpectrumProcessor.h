@@ -55,6 +55,14 @@ private:
     float currentSpread[frameBins] {};
 };
 
+/** The square root of each of the 1024 bins, keeping the sign (a negative bin
+    gives minus the root of its magnitude). */
+void signedRootSpectrum (const float* spectrum, float* roots) noexcept;
+
+/** The recognisers' log compression of 1024 bins: max(0, (ln(x / 3 + 1/e) + 1)
+    / 1.5), in double precision; 0 stays 0. */
+void logCompressedSpectrum (const float* spectrum, float* logs) noexcept;
+
 /** Two-sided peak hold of a 1024-bin spectrum: every value above its left
     neighbour leaves a trail to the right, every value above its right
     neighbour a trail to the left, each shrinking by decay per bin; dst takes

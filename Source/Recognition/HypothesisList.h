@@ -47,6 +47,17 @@ struct HypothesisList
         return -1;
     }
 
+    /** The stored hypothesis with the greatest score, the first of equal ones;
+        slot 0 when the list is empty. */
+    const PitchSetHypothesis& best() const noexcept
+    {
+        int chosen = 0;
+        for (int i = 1; i < count; ++i)
+            if (slots[i].score > slots[chosen].score)
+                chosen = i;
+        return slots[chosen];
+    }
+
     const PitchSetHypothesis* begin() const noexcept { return slots; }
     const PitchSetHypothesis* end() const noexcept { return slots + count; }
 };

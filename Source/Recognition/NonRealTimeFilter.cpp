@@ -1,7 +1,5 @@
 #include "Recognition/NonRealTimeFilter.h"
 
-#include "Recognition/HarmonicAccess.h"
-#include "Recognition/HarmonicAttribution.h"
 #include "Recognition/HarmonicMeasures.h"
 #include "Recognition/NoteList.h"
 #include "Recognition/PitchSetScoring.h"
@@ -18,6 +16,7 @@ namespace
 constexpr int lowestNote = PitchMask::lowestNote;
 constexpr int highestNote = PitchMask::highestNote;
 constexpr int maxListedNotes = PitchSetHypothesis::maxProfiledNotes;
+constexpr float fadingRatio = 0.3f;
 
 PitchMask without (PitchMask set, PitchMask removed) noexcept
 {
@@ -124,9 +123,10 @@ void NonRealTimeFilter::appendHypothesis (const PitchSetHypothesis& hypothesis) 
     hypotheses.append (hypothesis);
 }
 
-PitchMask NonRealTimeFilter::weakNotes (const float ratios[noteTableSize]) const noexcept
+PitchMask weakNotesOf (const SalienceAnalysis& analysis, const float ratios[NonRealTimeFilter::noteTableSize],
+                      float ratioFloor, float neighbourFactor) noexcept
 {
-    const float* sums = analysis->harmonicSum;
+    const float* sums = analysis.harmonicSum;
     PitchMask weak;
 
     for (int p = lowestNote; p <= highestNote; ++p)
@@ -135,7 +135,7 @@ PitchMask NonRealTimeFilter::weakNotes (const float ratios[noteTableSize]) const
         const float above = p < highestNote ? sums[p + 1] : 0.0f;
         const float below = p > lowestNote ? sums[p - 1] : 0.0f;
 
-        if (ratios[p] < 0.3f || sums[p] < above / neighbourFactor || sums[p] < below / neighbourFactor)
+        if (ratios[p] < ratioFloor || sums[p] < above / neighbourFactor || sums[p] < below / neighbourFactor)
             weak.add (p);
     }
     return weak;
@@ -186,7 +186,7 @@ void NonRealTimeFilter::decide (SalienceAnalysis& frame, std::span<const Salienc
                 parents[i]->score -= (double) (smallest * 0.5f);
     }
 
-    const PitchMask weak = weakNotes (ratios);
+    const PitchMask weak = weakNotesOf (frame, ratios, fadingRatio, neighbourFactor);
     for (int i = 0; i < kept; ++i)
         extendParent (*parents[i], weak, accepted, maxNotes, onset);
 
@@ -264,149 +264,39 @@ void NonRealTimeFilter::extendParent (const PitchSetHypothesis& parent, PitchMas
     }
 }
 
-float NonRealTimeFilter::frameScore (PitchMask set) const noexcept
+void NonRealTimeFilter::addChild (const PitchSetHypothesis& parent, PitchMask set) noexcept
 {
-    using namespace harmonics;
-    PeakTable table {};
-
-    for (const int v : NoteList::lowestOf (set, maxListedNotes))
-    {
-        const int walked = walkedHarmonicCount (*analysis, v);
-        for (int m = 1; m <= walked; ++m)
-        {
-            const int b = binOf (*analysis, v, m);
-            if (! isUnmaskedBin (*analysis, b))
-                continue;
-
-            const float x = std::min ({ analysis->sharpened[b], analysis->harmonicCapped[v][m], profile[v][m] });
-            const int region = analysis->peakOfBin[b];
-            if (region >= 0 && region < peakTableSize)
-                table[(size_t) region] = std::max (table[(size_t) region], x);
-        }
-    }
-
-    const float total = analysis->unmaskedPeakTotal;
-    if (total > 0.0f && total <= 0.00001f)
-        return 0.0f;
-
-    return sumOf (table) / (total > 0.0f ? total : 0.01f);
+    evaluator.addChild (building, childRules(), *analysis, &tracking, frameCounter, parent, set);
 }
 
-void NonRealTimeFilter::addChild (const PitchSetHypothesis& parent, PitchMask set, int reattackNote) noexcept
+ChildRules NonRealTimeFilter::childRules() const noexcept
 {
-    if (building.isFull())
-        return;
-
-    PitchSetHypothesis& child = building.slots[building.count];
-    child.init (frameCounter, parent.mask, set, 0.0, parent.ages);
-    if (PitchMask::isRepresentable (reattackNote))
-        child.ages[reattackNote - lowestNote] = 3;
-
-    attributeHarmonics (*analysis, set, assigned, profile);
-    std::copy (&profile[0][0], &profile[0][0] + noteTableSize * harmonicSlots, &currentProfile[0][0]);
-
-    // Carry the notes' harmonic shapes along the path: a sustained note may only fade,
-    // a young one takes the stronger of what it had and what the frame shows.
-    const NoteList notes = NoteList::lowestOf (set, maxListedNotes);
-    for (int row = 0; row < notes.count; ++row)
-    {
-        const int v = notes.notes[(size_t) row];
-        if (trackSustain && child.ages[v - lowestNote] >= 10)
-            parent.combineMin (v, profile[v]);
-        else
-            parent.combineMax (v, profile[v]);
-
-        std::copy (profile[v] + 1, profile[v] + harmonicSlots, child.harmonics[row]);
-    }
-
-    // Notes whose levels differ too much are unlikely to sound together: retry
-    // without the weakest.
-    if (notes.count > 0)
-    {
-        int weakestRow = 0;
-        float largest = child.peakLevel (0);
-        for (int row = 1; row < notes.count; ++row)
-        {
-            const float level = child.peakLevel (row);
-            largest = std::max (largest, level);
-            if (level < child.peakLevel (weakestRow))
-                weakestRow = row;
-        }
-
-        if (largest > 6.0f * child.peakLevel (weakestRow))
-        {
-            addChild (parent, without (set, notes.notes[(size_t) weakestRow]));
-            return;
-        }
-    }
-
-    child.score = parent.score + (double) frameScore (set);
-
-    int childIndex = building.indexOf (set);
-    if (childIndex >= 0)
-    {
-        if (! (child.score > building.slots[childIndex].score))
-            return;
-        building.slots[childIndex] = child;
-    }
-    else
-    {
-        childIndex = building.count++;
-    }
-
-    if (! trackSustain || reattackNote >= 0)
-        return;
-
-    const PitchSetHypothesis& stored = building.slots[childIndex];
-    const int youngest = stored.youngestNote();
-    if (youngest < 0 || stored.ages[youngest - lowestNote] < 2)
-        return;
-
-    // Notes whose carried profile has fallen well below what the frame shows may have
-    // been struck again. Collect them before any sibling is built, since building one
-    // reuses the attribution tables.
-    const float share = set.size() == 1 ? 0.7f : 0.5f;
-    int faded[maxListedNotes];
-    int fadedCount = 0;
-    for (const int v : notes)
-    {
-        float carried = 0.0f, shown = 0.0f;
-        for (int m = 1; m < harmonicSlots; ++m)
-            if (assigned[v][m] != 0)
-            {
-                carried += profile[v][m];
-                shown += currentProfile[v][m];
-            }
-
-        if (carried < share * shown)
-            faded[fadedCount++] = v;
-    }
-
-    for (int i = 0; i < fadedCount; ++i)
-    {
-        const int v = faded[i];
-        if (tracking.hasRecentRise (v) && isPitchSupported (*analysis, v, without (set, v), true))
-            addChild (parent, set, v);
-    }
+    return { HypothesisList::capacity, trackSustain, 6.0f, true, trackSustain, 0.7f, 0.5f, true, true };
 }
 
 PitchMask& NonRealTimeFilter::output (PitchMask& mask, std::uint8_t ages[noteTableSize],
                                       float profiles[noteTableSize][harmonicSlots]) const noexcept
 {
-    const PitchSetHypothesis& best = bestHypothesis();
+    return writeDecision (bestHypothesis(), mask, ages, profiles);
+}
+
+PitchMask& writeDecision (const PitchSetHypothesis& best, PitchMask& mask,
+                          std::uint8_t ages[NonRealTimeFilter::noteTableSize],
+                          float profiles[NonRealTimeFilter::noteTableSize][NonRealTimeFilter::harmonicSlots]) noexcept
+{
     mask = best.mask;
 
     for (int i = 0; i < PitchSetHypothesis::pitchCount; ++i)
         ages[lowestNote + i] = best.ages[i];
 
     for (int row = lowestNote; row <= highestNote; ++row)
-        std::fill (profiles[row], profiles[row] + harmonicSlots, 0.0f);
+        std::fill (profiles[row], profiles[row] + NonRealTimeFilter::harmonicSlots, 0.0f);
 
     const NoteList notes = NoteList::lowestOf (best.mask, maxListedNotes);
     for (int row = 0; row < notes.count; ++row)
     {
         const int v = notes.notes[(size_t) row];
-        for (int m = 1; m < harmonicSlots; ++m)
+        for (int m = 1; m < NonRealTimeFilter::harmonicSlots; ++m)
             profiles[v][m] = best.harmonics[row][m - 1];
     }
 
@@ -418,20 +308,10 @@ void NonRealTimeFilter::updateHolds (PitchMask mask, PitchMask previous, std::in
     if (analysis == nullptr)
         return;
 
+    raiseDoubtfulHolds (*analysis, mask, previous, holds);
+
     const NoteList added = NoteList::lowestOf (without (mask, previous), maxListedNotes);
     auto raise = [holds] (int note, std::int32_t atLeast) { holds[note] = std::max (holds[note], atLeast); };
-
-    if (shareOfTouchedPeaks (*analysis, mask) < 0.75f)
-        for (const int n : added)
-            raise (n, 1);
-
-    for (const int n : added)
-        if (weakHarmonicRatio (*analysis, n, mask) < 1.75f)
-            raise (n, 1);
-
-    for (const int n : added)
-        if (fallingHarmonicFraction (*analysis, n) < 0.499f)
-            raise (n, 1);
 
     if (! continues)
         for (const int n : added)
@@ -443,6 +323,25 @@ void NonRealTimeFilter::updateHolds (PitchMask mask, PitchMask previous, std::in
             raise (n, 1);
 }
 
+void raiseDoubtfulHolds (const SalienceAnalysis& analysis, PitchMask mask, PitchMask previous,
+                         std::int32_t holds[NonRealTimeFilter::noteTableSize]) noexcept
+{
+    const NoteList added = NoteList::lowestOf (without (mask, previous), maxListedNotes);
+    auto raise = [holds] (int note, std::int32_t atLeast) { holds[note] = std::max (holds[note], atLeast); };
+
+    if (shareOfTouchedPeaks (analysis, mask) < 0.75f)
+        for (const int n : added)
+            raise (n, 1);
+
+    for (const int n : added)
+        if (weakHarmonicRatio (analysis, n, mask) < 1.75f)
+            raise (n, 1);
+
+    for (const int n : added)
+        if (fallingHarmonicFraction (analysis, n) < 0.499f)
+            raise (n, 1);
+}
+
 void NonRealTimeFilter::restrictHypotheses (PitchMask keep) noexcept
 {
     for (int i = 0; i < hypotheses.count; ++i)
@@ -451,10 +350,6 @@ void NonRealTimeFilter::restrictHypotheses (PitchMask keep) noexcept
 
 const PitchSetHypothesis& NonRealTimeFilter::bestHypothesis() const noexcept
 {
-    int best = 0;
-    for (int i = 1; i < hypotheses.count; ++i)
-        if (hypotheses.slots[i].score > hypotheses.slots[best].score)
-            best = i;
-    return hypotheses.slots[best];
+    return hypotheses.best();
 }
 } // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Recognition/HypothesisEvaluator.h"
 #include "Recognition/HypothesisList.h"
 #include "Engine/Music/PitchMask.h"
 #include "Engine/Music/Tuning.h"
@@ -18,6 +19,8 @@ class TemporalTracking;
     notes both below the second string (nor three below the third), and the fretted
     notes within the open-string span plus 4 semitones. The empty set is playable. */
 bool isPitchSetPlayable (const Tuning& tuning, PitchMask set) noexcept;
+
+class NonRealTimeFilter;
 
 /** Decides, frame by frame, which set of notes is sounding, by following up to 25
     competing explanations of the recent frames (a beam of PitchSetHypothesis paths).
@@ -111,14 +114,10 @@ public:
     const Tuning& getTuning() const noexcept { return tuning; }
 
 private:
-    using AssignedTable = std::int32_t[noteTableSize][harmonicSlots];
-    using ProfileTable = float[noteTableSize][harmonicSlots];
-
-    PitchMask weakNotes (const float ratios[noteTableSize]) const noexcept;
     void extendParent (const PitchSetHypothesis& parent, PitchMask weak,
                        std::span<const SalienceCandidate> accepted, int maxNotes, float onset) noexcept;
-    void addChild (const PitchSetHypothesis& parent, PitchMask set, int reattackNote = -1) noexcept;
-    float frameScore (PitchMask set) const noexcept;
+    void addChild (const PitchSetHypothesis& parent, PitchMask set) noexcept;
+    ChildRules childRules() const noexcept;
 
     TemporalTracking& tracking;
     HypothesisList hypotheses;
@@ -132,8 +131,28 @@ private:
     // Per-frame work, sized by the beam's limits so that decide allocates nothing.
     HypothesisList building;
     PitchSetHypothesis* parents[HypothesisList::capacity] {};
-    AssignedTable assigned {};
-    ProfileTable profile {};
-    ProfileTable currentProfile {};
+    HypothesisEvaluator evaluator;
 };
+
+/** The notes 28..91 of a frame that look like fading or like the side lobe of a
+    neighbour: ratios[note] below ratioFloor, or a harmonic sum below a semitone
+    neighbour's divided by neighbourFactor (neighbours outside the range count 0).
+    A ratio that is infinite or not a number never makes a note weak. */
+PitchMask weakNotesOf (const SalienceAnalysis& analysis, const float ratios[NonRealTimeFilter::noteTableSize],
+                       float ratioFloor, float neighbourFactor) noexcept;
+
+/** The output step of the tracking filters: best's set into mask, its ages into
+    ages[28..91] (0..27 untouched), its profiles into rows 28..91 of profiles
+    (entries 1..11; other rows in that range cleared). Returns mask. */
+PitchMask& writeDecision (const PitchSetHypothesis& best, PitchMask& mask,
+                          std::uint8_t ages[NonRealTimeFilter::noteTableSize],
+                          float profiles[NonRealTimeFilter::noteTableSize][NonRealTimeFilter::harmonicSlots]) noexcept;
+
+/** The hold tests both tracking filters share: each note new in mask against
+    previous gets its counter raised to at least 1 when the set touches under
+    three quarters of the frame's peaks, when its weak harmonics stand below
+    1.75 times the rest, or when under half of its harmonics fall away from the
+    fundamental. Counters are never lowered. */
+void raiseDoubtfulHolds (const SalienceAnalysis& analysis, PitchMask mask, PitchMask previous,
+                         std::int32_t holds[NonRealTimeFilter::noteTableSize]) noexcept;
 } // namespace corvane

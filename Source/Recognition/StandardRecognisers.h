@@ -12,8 +12,9 @@ class VorlanPlayer;
 
     Mode 20 (the bass edition) builds the bass recogniser for the player's
     tuning (which the player has set to the four bass strings) and the engine's
-    sample rate. Mode 10 will build the guitar recognisers; until they exist it
-    builds none, like every other mode. The player hands the new recogniser its
+    sample rate. Mode 10 (the guitar edition) builds the single-note guitar
+    recogniser for polyphony 1 and the polyphonic one, for the player's tuning,
+    for any other polyphony. Other modes build none. The player hands the new recogniser its
     stored noise gate and pitch-bend options itself.
 
     Message thread, or the thread that starts the device (the player rebuilds

@@ -171,6 +171,52 @@ void TemporalTracking::detectOnsets (const SalienceAnalysis& analysis, float out
     }
 }
 
+namespace
+{
+bool isBin (int b) noexcept { return b >= 1 && b < SalienceAnalysis::numBins; }
+} // namespace
+
+void sumAtHarmonics (const SalienceAnalysis& analysis, const float* values, float out[TemporalTracking::pitchCount]) noexcept
+{
+    for (int p = TemporalTracking::lowestNote; p <= TemporalTracking::highestNote; ++p)
+    {
+        float sum = 0.0f;
+        for (const int b : analysis.harmonicBin[p])
+            if (isBin (b))
+                sum += values[b];
+        out[p - TemporalTracking::lowestNote] = sum;
+    }
+}
+
+void sumOfNeighbourMinima (const SalienceAnalysis& analysis, const float* roots, float out[TemporalTracking::pitchCount]) noexcept
+{
+    for (int p = TemporalTracking::lowestNote; p <= TemporalTracking::highestNote; ++p)
+    {
+        const auto* row = analysis.harmonicBin[p];
+        float sum = 0.0f;
+        for (int l = 1; l + 1 < SalienceAnalysis::numHarmonics; ++l)
+            if (isBin (row[l - 1]) && isBin (row[l]) && isBin (row[l + 1]))
+                sum += std::min ({ roots[row[l - 1]], roots[row[l]], roots[row[l + 1]] });
+        out[p - TemporalTracking::lowestNote] = sum;
+    }
+}
+
+void TemporalTracking::pushHarmonicSums (const SalienceAnalysis& analysis, const float* spectrum, const float* sharpened,
+                                         const float* logs, const float* roots) noexcept
+{
+    float sums[pitchCount];
+    sumAtHarmonics (analysis, spectrum, sums);
+    pushHistory (spectrumHistory, sums);
+    sumAtHarmonics (analysis, sharpened, sums);
+    pushHistory (sharpenedHistory, sums);
+    sumAtHarmonics (analysis, logs, sums);
+    pushHistory (logHistory, sums);
+    sumAtHarmonics (analysis, roots, sums);
+    pushHistory (rootHistory, sums);
+    sumOfNeighbourMinima (analysis, roots, sums);
+    pushHistory (minimumHistory, sums);
+}
+
 float recentMax (const FloatRing<50>& ring) noexcept
 {
     float result = std::numeric_limits<float>::lowest();

@@ -83,6 +83,12 @@ public:
 
     void pushHistory (int history, const float values[pitchCount]) noexcept;
 
+    /** Pushes one frame's harmonic sums of the four spectra (1024 bins each) and
+        of the neighbour minima of the roots: spectrum into history 2, sharpened
+        into 3, logs into 0, roots into 1, minima into 4. */
+    void pushHarmonicSums (const SalienceAnalysis& analysis, const float* spectrum, const float* sharpened,
+                           const float* logs, const float* roots) noexcept;
+
     /** Rise of the sharpened sums over the last three frames, or 0 when the root sums
         fell over those frames or the rise is negative. 0 for notes outside 28..91. */
     float onsetStrength (int note) const noexcept;
@@ -111,6 +117,14 @@ public:
 private:
     static bool isTrackedNote (int note) noexcept { return note >= lowestNote && note <= highestNote; }
 };
+
+/** Per pitch 28..91 (index note - 28): the sum of values (1024 bins) over the
+    bins of the pitch's harmonic row that are 1 or more. */
+void sumAtHarmonics (const SalienceAnalysis& analysis, const float* values, float out[TemporalTracking::pitchCount]) noexcept;
+
+/** Per pitch 28..91: over the harmonics whose row neighbours both have bins, the
+    sum of the least of the three neighbouring root values. */
+void sumOfNeighbourMinima (const SalienceAnalysis& analysis, const float* roots, float out[TemporalTracking::pitchCount]) noexcept;
 
 /** Largest of the 10 newest entries of a level ring; anything below the lowest finite
     float counts as that value. */
