@@ -113,6 +113,14 @@ void GuitarMonoRecognitionProcessor::onsetValuesOf (const TemporalTracking::Pitc
             out[firstPitch + k] += leadingRiseValue;
 }
 
+void GuitarMonoRecognitionProcessor::heldOnsetValues (const TemporalTracking::PitchHistory& onsetHistory,
+                                                      float out[noteTableSize]) noexcept
+{
+    for (int p = firstPitch; p <= lastPitch; ++p)
+        for (int n = 0; n < onsetSpan; ++n)
+            out[p] = std::max (out[p], onsetHistory.ago (p - firstPitch, n));
+}
+
 bool GuitarMonoRecognitionProcessor::process (const float* samples, int count, int, VorlanFrame& frame)
 {
     // Held for the whole frame: a replacement of the front end cannot free it under it.
@@ -148,9 +156,7 @@ bool GuitarMonoRecognitionProcessor::process (const float* samples, int count, i
     // An onset keeps its value for the next ten frames.
     onsetValuesOf (monoHistories[logSums], monoHistories[sharpenedSums], onsets);
     monoHistories[onsetValues].push (onsets + firstPitch);
-    for (int p = firstPitch; p <= lastPitch; ++p)
-        for (int n = 0; n < onsetSpan; ++n)
-            onsets[p] = std::max (onsets[p], monoHistories[onsetValues].ago (p - firstPitch, n));
+    heldOnsetValues (monoHistories[onsetValues], onsets);
     std::copy (std::begin (onsets), std::end (onsets), analysis.evidence);
 
     const bool weak = analysis.candidates.empty() || threshold > analysis.candidates.front().salience;

@@ -76,6 +76,10 @@ public:
     static void onsetValuesOf (const TemporalTracking::PitchHistory& logs, const TemporalTracking::PitchHistory& sharpened,
                                float out[noteTableSize]) noexcept;
 
+    /** The onset value a note keeps: the largest of its values over the newest
+        11 frames of the onset history, for notes 28..91 of out. */
+    static void heldOnsetValues (const TemporalTracking::PitchHistory& onsetHistory, float out[noteTableSize]) noexcept;
+
     // What tests and tools read.
     float getSensitivity() const noexcept { return sensitivity.load (std::memory_order_relaxed); }
     float getInputGain() const noexcept { return inputGain; }
@@ -90,6 +94,7 @@ public:
     const std::int32_t* getHoldCounters() const noexcept { return holdCounters; }
     const std::uint8_t* getNoteAges() const noexcept { return noteAges; }
     const float* getOnsets() const noexcept { return onsets; }
+    const float* getRiseRatios() const noexcept { return riseRatio; }
     PitchMask getPreviousOutput() const noexcept { return previousOutput; }
 
 private:
