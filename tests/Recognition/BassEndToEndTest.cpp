@@ -1,12 +1,10 @@
 #include "BassRendering.h"
+#include "RenderedClips.h"
 #include "Support/AllocationCounter.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -192,58 +190,6 @@ TEST (BassEndToEnd, NothingBelowE1IsEverReported)
     for (const auto& n : recogniseSignal (signal, rate, 256))
         EXPECT_GE (n.pitch, 28);
 }
-
-namespace
-{
-struct TruthNote
-{
-    double onset, offset;
-    int pitch;
-};
-
-/** A file of the clips folder, found from the test's working folder (ctest runs in
-    tests/Recognition) or from the tree root or the build folder. */
-std::string clipPath (const std::string& name)
-{
-    auto folder = juce::File::getCurrentWorkingDirectory();
-    for (int up = 0; up < 4; ++up, folder = folder.getParentDirectory())
-        for (const char* candidate : { "clips/", "tests/Recognition/clips/" })
-            if (const auto file = folder.getChildFile (candidate + name); file.existsAsFile())
-                return file.getFullPathName().toStdString();
-    return name;
-}
-
-std::vector<TruthNote> readTruth (const std::string& path)
-{
-    std::ifstream in (path);
-    std::string line;
-    std::getline (in, line);
-    std::vector<TruthNote> truth;
-    while (std::getline (in, line))
-    {
-        TruthNote t {};
-        char comma;
-        int velocity;
-        std::istringstream row (line);
-        if (row >> t.onset >> comma >> t.offset >> comma >> t.pitch >> comma >> velocity)
-            truth.push_back (t);
-    }
-    return truth;
-}
-
-std::vector<float> readWav (const std::string& path, int& rate)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
-    if (reader == nullptr)
-        return {};
-    rate = (int) reader->sampleRate;
-    juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
-}
-} // namespace
 
 TEST (BassEndToEnd, RenderedClipsAreRecognisedNoteForNote)
 {

@@ -19,6 +19,9 @@ namespace corvane::test
 /** The bass edition's noise gate. */
 constexpr float bassNoiseGate = 0.4f;
 
+/** The guitar edition's noise gate. */
+constexpr float guitarNoiseGate = 0.15f;
+
 /** One note as it left the engine: times are the ends of the blocks that
     carried its note-on and note-off, in samples. */
 struct EmittedNote
@@ -85,19 +88,39 @@ inline std::vector<EmittedNote> collectNotes (const RenderResult& result)
     return notes;
 }
 
+/** An engine whose player recognises the guitar in mode 10 with a polyphony
+    (1: the single-note recogniser) and the guitar edition's noise gate. */
+inline VorlanEngine::Ptr makeGuitarEngine (int polyphony)
+{
+    VorlanEngine::Ptr engine (new VorlanEngine (juce::File(), {}));
+    auto& player = *engine->getPlayer (0);
+    StandardRecognisers::install (player);
+    player.setNoiseGate (guitarNoiseGate);
+    player.setPolyphony (polyphony);
+    player.setRecognitionMode (ProductKinds::guitar);
+    return engine;
+}
+
+/** Renders a mono signal through an engine. */
+inline std::vector<EmittedNote> recogniseWith (VorlanEngine& engine, const std::vector<float>& signal, int sampleRate,
+                                               int blockSize, RenderResult* keep = nullptr)
+{
+    juce::AudioBuffer<float> input (1, (int) signal.size());
+    for (int i = 0; i < (int) signal.size(); ++i)
+        input.setSample (0, i, signal[(size_t) i]);
+    auto result = render (engine, input, {}, sampleRate, BlockPolicy::fixed (blockSize));
+    auto notes = collectNotes (result);
+    if (keep != nullptr)
+        *keep = std::move (result);
+    return notes;
+}
+
 /** Renders a mono signal through a fresh bass engine. */
 inline std::vector<EmittedNote> recogniseSignal (const std::vector<float>& signal, int sampleRate, int blockSize,
                                                  RenderResult* keep = nullptr)
 {
     auto engine = makeBassEngine();
-    juce::AudioBuffer<float> input (1, (int) signal.size());
-    for (int i = 0; i < (int) signal.size(); ++i)
-        input.setSample (0, i, signal[(size_t) i]);
-    auto result = render (*engine, input, {}, sampleRate, BlockPolicy::fixed (blockSize));
-    auto notes = collectNotes (result);
-    if (keep != nullptr)
-        *keep = std::move (result);
-    return notes;
+    return recogniseWith (*engine, signal, sampleRate, blockSize, keep);
 }
 
 inline std::string describeNotes (const std::vector<EmittedNote>& notes, int sampleRate)

@@ -1,6 +1,8 @@
 #include "Engine/Player/VorlanEngine.h"
 #include "Engine/Player/VorlanPlayer.h"
 #include "Recognition/BassRecognitionProcessor7.h"
+#include "Recognition/GuitarMonoRecognitionProcessor.h"
+#include "Recognition/GuitarRecognitionProcessor7.h"
 #include "Recognition/StandardRecognisers.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,7 @@
 
 namespace corvane::test
 {
-TEST (StandardRecognisers, Mode20BuildsTheBassRecogniserAndNoOtherModeBuildsOne)
+TEST (StandardRecognisers, Mode20BuildsTheBassRecogniserMode10TheGuitarOnesAndNoOtherModeBuildsOne)
 {
     const Tuning bass (ProductKinds::bass);
     auto made = StandardRecognisers::makeRecogniser (ProductKinds::bass, 1, bass, 48000);
@@ -20,8 +22,75 @@ TEST (StandardRecognisers, Mode20BuildsTheBassRecogniserAndNoOtherModeBuildsOne)
     EXPECT_FLOAT_EQ (recogniser->getSensitivity(), 0.15f);
     EXPECT_FLOAT_EQ (recogniser->getInputGain(), 0.33f);
 
-    for (int mode : { 0, 10, 30, -1 })
+    for (int mode : { 0, 30, -1 })
         EXPECT_EQ (StandardRecognisers::makeRecogniser (mode, 1, bass, 48000), nullptr) << mode;
+
+    Tuning dropD (ProductKinds::guitar);
+    dropD.setRawOpenNote (0, 38);
+    dropD.setExtraOffset (3);
+    for (int polyphony : { 2, 6 })
+    {
+        auto poly = StandardRecognisers::makeRecogniser (ProductKinds::guitar, polyphony, dropD, 44100);
+        auto* guitar = dynamic_cast<GuitarRecognitionProcessor7*> (poly.get());
+        ASSERT_NE (guitar, nullptr) << polyphony;
+        EXPECT_EQ (guitar->getSampleRate(), 44100);
+        EXPECT_EQ (guitar->getTuning().getRawOpenNote (0), 38);
+        EXPECT_EQ (guitar->getTuning().getExtraOffset(), 0) << "a copy of the tuning clears its extra offset";
+        EXPECT_EQ (guitar->getNoteLimit(), 6);
+    }
+    auto single = StandardRecognisers::makeRecogniser (ProductKinds::guitar, 1, dropD, 96000);
+    auto* mono = dynamic_cast<GuitarMonoRecognitionProcessor*> (single.get());
+    ASSERT_NE (mono, nullptr);
+    EXPECT_EQ (mono->getSampleRate(), 96000);
+    EXPECT_FLOAT_EQ (mono->getInputGain(), 0.33f);
+}
+
+TEST (StandardRecognisers, PlayerInMode10ChoosesByPolyphonyAndRebuildsOnTuning)
+{
+    VorlanEngine::Ptr engine (new VorlanEngine (juce::File(), {}));
+    auto& player = *engine->getPlayer (0);
+    std::vector<RecognitionProcessor::Ptr> made;
+    player.setRecogniserFactory ([&made] (int mode, int polyphony, const Tuning& tuning, int rate) {
+        auto r = StandardRecognisers::makeRecogniser (mode, polyphony, tuning, rate);
+        made.push_back (r);
+        return r;
+    });
+    engine->prepareToPlay (48000, 256);
+    player.setNoiseGate (0.15f);
+    player.setPitchBends (1, 2);
+    player.setPolyphony (6);
+    player.setRecognitionMode (ProductKinds::guitar);
+
+    ASSERT_FALSE (made.empty());
+    auto* poly = dynamic_cast<GuitarRecognitionProcessor7*> (made.back().get());
+    ASSERT_NE (poly, nullptr);
+    EXPECT_EQ (poly->getTuning(), Tuning (ProductKinds::guitar));
+    EXPECT_FLOAT_EQ (poly->getSensitivity(), 0.15f) << "the stored noise gate at once";
+    EXPECT_EQ (poly->getPitchBendMode(), 1);
+    EXPECT_EQ (poly->getPitchBendRange(), 2);
+
+    // A new tuning rebuilds the polyphonic recogniser for it.
+    Tuning down (ProductKinds::guitar);
+    down.setTranspose ((std::uint8_t) -2);
+    ASSERT_TRUE (player.setTuning (down));
+    poly = dynamic_cast<GuitarRecognitionProcessor7*> (made.back().get());
+    ASSERT_NE (poly, nullptr);
+    EXPECT_EQ (poly->getTuning().getTranspose(), (std::uint8_t) -2);
+    EXPECT_FLOAT_EQ (poly->getSensitivity(), 0.15f);
+
+    for (int polyphony : { 1, 0 })
+    {
+        player.setPolyphony (polyphony);
+        auto* mono = dynamic_cast<GuitarMonoRecognitionProcessor*> (made.back().get());
+        ASSERT_NE (mono, nullptr) << "polyphony " << polyphony;
+        EXPECT_EQ (player.getPolyphony(), 1);
+        EXPECT_EQ (mono->getSampleRate(), 48000);
+        EXPECT_FLOAT_EQ (mono->getSensitivity(), 0.15f);
+        EXPECT_EQ (mono->getPitchBendMode(), 1);
+        EXPECT_EQ (mono->getPitchBendRange(), 2);
+        player.setPolyphony (6);
+        ASSERT_NE (dynamic_cast<GuitarRecognitionProcessor7*> (made.back().get()), nullptr);
+    }
 }
 
 TEST (StandardRecognisers, PlayerInMode20HandsTheNewBassRecogniserItsStoredGateAndBends)
