@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Runs the bass recognition tool over a folder of WAV files with truth CSVs and
+"""Runs the recognition tool over a folder of WAV files with truth CSVs and
 prints note precision, recall and F1, octave errors, onset latency and compute time.
 
-usage: score_bass.py TOOL FOLDER [--block N] [--out DIR]
+usage: score_bass.py TOOL FOLDER [--block N] [--mode 10|20] [--polyphony N] [--gate G] [--out DIR]
+
+--mode 20 (the default) scores the bass recogniser, --mode 10 the guitar
+recognisers (--polyphony 1 the single-note one, otherwise the polyphonic one, 6
+by default); both options and the gate go to the tool.
 
 TOOL is build/bench/bass_accuracy (bench/BassAccuracy.cpp), a plain program
 built with the tests. For every NAME.wav with a NAME.csv beside it
@@ -11,7 +15,8 @@ note matches a truth note of the same pitch whose onset lies within the
 tolerance, each truth note matched at most once (greedy, nearest onset first).
 The late window takes only notes that come no earlier than the truth onset and
 at most 100 ms after it, as a real-time recogniser's notes do. Notes below E1
-(MIDI 28) are counted apart, as the recogniser never emits them. Emitted notes
+(MIDI 28) in mode 20, below E2 (40, the standard tuning's low string) in mode
+10, are counted apart, as the recognisers never emit them. Emitted notes
 shorter than 30 ms are counted: in connected playing they are clicks of wrong or
 repeated notes. A manifest.csv beside the clips (clip,...,style,...) groups the
 figures per style.
@@ -25,7 +30,8 @@ import sys
 import tempfile
 import time
 
-LOWEST_OUTPUT_NOTE = 28
+LOWEST_OUTPUT_NOTE = {20: 28, 10: 40}
+LOWEST_NAME = {20: "E1", 10: "E2"}
 SHORT_NOTE_S = 0.030
 LATE_WINDOW_S = 0.100
 
@@ -83,6 +89,9 @@ def main():
     parser.add_argument("tool")
     parser.add_argument("folder")
     parser.add_argument("--block", type=int, default=256)
+    parser.add_argument("--mode", type=int, choices=[10, 20], default=20)
+    parser.add_argument("--polyphony", type=int, default=6)
+    parser.add_argument("--gate", type=float, default=None)
     parser.add_argument("--out", default=None)
     args = parser.parse_args()
 
@@ -104,12 +113,15 @@ def main():
             continue
         result_path = os.path.join(out_dir, base + ".csv")
         started = time.perf_counter()
-        subprocess.run([args.tool, os.path.join(args.folder, name), result_path, "--block", str(args.block)],
-                       check=True, stdout=subprocess.DEVNULL)
+        command = [args.tool, os.path.join(args.folder, name), result_path, "--block", str(args.block),
+                   "--mode", str(args.mode), "--polyphony", str(args.polyphony)]
+        if args.gate is not None:
+            command += ["--gate", str(args.gate)]
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
         compute_seconds += time.perf_counter() - started
 
         truth_all = read_notes(truth_path)
-        truth = [t for t in truth_all if t[2] >= LOWEST_OUTPUT_NOTE]
+        truth = [t for t in truth_all if t[2] >= LOWEST_OUTPUT_NOTE[args.mode]]
         found = read_notes(result_path)
         audio_seconds += max([t[1] for t in truth_all] + [0.0])
 
@@ -155,7 +167,8 @@ def main():
               % (name, group["truth"], group["found"], f1(group["late"], group["truth"], group["found"])[2],
                  statistics.median(group["latencies"]) if group["latencies"] else float("nan"), group["short"]))
     print()
-    print("notes: truth %d (plus %d below E1, reported apart), found %d" % (totals["truth"], totals["low_truth"], totals["found"]))
+    print("notes: truth %d (plus %d below %s, reported apart), found %d"
+          % (totals["truth"], totals["low_truth"], LOWEST_NAME[args.mode], totals["found"]))
     print("onset within 50 ms:  precision %.3f recall %.3f F1 %.3f" % (p50, r50, f50))
     print("onset within 100 ms: precision %.3f recall %.3f F1 %.3f" % (p100, r100, f100))
     print("onset 0 to 100 ms late: precision %.3f recall %.3f F1 %.3f" % (pl, rl, fl))

@@ -176,11 +176,15 @@ def main():
     if args.guitar_set:
         os.makedirs(args.guitar_set, exist_ok=True)
         rng = random.Random(args.seed)
+        manifest = ["clip,style,program,rate,noise"]
         for index in range(args.count):
             name, clip = varied_clip(rng, index)
             render(name, clip, args.guitar_set)
             if clip["noise"]:
                 add_noise(os.path.join(args.guitar_set, name + ".wav"), rng, 30)
+            manifest.append("%s,%s,%d,%d,%d" % (name, name.split("_")[1], clip["program"], clip["rate"], clip["noise"]))
+        with open(os.path.join(args.guitar_set, "manifest.csv"), "w") as f:
+            f.write("\n".join(manifest) + "\n")
         return
 
     here = os.path.dirname(os.path.abspath(__file__))
