@@ -8,6 +8,7 @@
 #include "Engine/Player/VorlanPlayer.h"
 #include "Recognition/BassRecognitionProcessor7.h"
 #include "Recognition/StandardRecognisers.h"
+#include "PlayerBlocks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,23 +65,7 @@ void playerBlockWithBassRecognition (benchmark::State& state)
     StandardRecognisers::install (player);
     player.setNoiseGate (0.4f);
     player.setRecognitionMode (ProductKinds::bass);
-    engine->prepareToPlay (rate, block);
-
-    juce::AudioBuffer<float> in (1, block), out (2, block);
-    juce::MidiBuffer midiIn, midiOut;
-    midiOut.ensureSize (VorlanFrame::midiCapacityBytes);
-    size_t position = 0;
-    for (auto _ : state)
-    {
-        in.copyFrom (0, 0, input.data() + position, block);
-        midiOut.clear();
-        engine->processTop (in, out, midiIn, &midiOut);
-        benchmark::DoNotOptimize (out.getReadPointer (0));
-        position = (position + block + block <= input.size()) ? position + block : 0;
-    }
-    // A 256-sample block lasts 5.33 ms at 48 kHz: the real-time budget.
-    state.counters["cpu_s_per_audio_s"] = benchmark::Counter ((double) state.iterations() * block / rate,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    timePlayerBlocks (state, *engine, input, rate, block);
 }
 BENCHMARK (playerBlockWithBassRecognition)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -11,6 +11,7 @@
 #include "Recognition/GuitarMonoRecognitionProcessor.h"
 #include "Recognition/GuitarRecognitionProcessor7.h"
 #include "Recognition/StandardRecognisers.h"
+#include "PlayerBlocks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,22 +85,7 @@ void playerBlockWithGuitarRecognition (benchmark::State& state)
     player.setNoiseGate (0.15f);
     player.setPolyphony (6);
     player.setRecognitionMode (ProductKinds::guitar);
-    engine->prepareToPlay (rate, block);
-
-    juce::AudioBuffer<float> in (1, block), out (2, block);
-    juce::MidiBuffer midiIn, midiOut;
-    midiOut.ensureSize (VorlanFrame::midiCapacityBytes);
-    size_t position = 0;
-    for (auto _ : state)
-    {
-        in.copyFrom (0, 0, input.data() + position, block);
-        midiOut.clear();
-        engine->processTop (in, out, midiIn, &midiOut);
-        benchmark::DoNotOptimize (out.getReadPointer (0));
-        position = (position + block + block <= input.size()) ? position + block : 0;
-    }
-    state.counters["cpu_s_per_audio_s"] = benchmark::Counter ((double) state.iterations() * block / rate,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    timePlayerBlocks (state, *engine, input, rate, block);
 }
 BENCHMARK (playerBlockWithGuitarRecognition)->Unit (benchmark::kMicrosecond);
 } // namespace

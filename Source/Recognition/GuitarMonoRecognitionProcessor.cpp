@@ -35,17 +35,8 @@ void GuitarMonoRecognitionProcessor::setUpSampleRate (int rate)
     samplesSinceFrame = 0;
 
     const auto setting = resolveSampleRate ((double) rate);
-    if (! setting.accepted())
-    {
-        baseRate = 0;
-        frontEnd = nullptr;
-        return;
-    }
-
     baseRate = setting.baseRate;
-    const int k = setting.multiplier;
-    const double scale = baseRate == 48000 ? (double) k * rate48kWindowScale : (double) k;
-    frontEnd = new GuitarSpectrumProcessor ((int) (scale * window), k * fftSize, k * hopSize);
+    frontEnd = GuitarSpectrumProcessor::forRate (setting, window, fftSize, hopSize);
 }
 
 bool GuitarMonoRecognitionProcessor::feed (const float* samples, int count, float* out, double& binWidth) noexcept

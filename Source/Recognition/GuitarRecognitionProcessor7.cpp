@@ -38,17 +38,8 @@ void GuitarRecognitionProcessor7::setUpSampleRate (int rate)
 {
     sampleRate = rate;
     const auto setting = resolveSampleRate ((double) rate);
-    if (! setting.accepted())
-    {
-        baseRate = 0;
-        frontEnd = nullptr;
-        return;
-    }
-
     baseRate = setting.baseRate;
-    const int k = setting.multiplier;
-    const double scale = baseRate == 48000 ? (double) k * rate48kWindowScale : (double) k;
-    frontEnd = new GuitarSpectrumProcessor ((int) (scale * window), k * fftSize, k * hopSize);
+    frontEnd = GuitarSpectrumProcessor::forRate (setting, window, fftSize, hopSize);
 }
 
 bool GuitarRecognitionProcessor7::continues (PitchMask mask, PitchMask reference) noexcept

@@ -67,6 +67,16 @@ void spreadPeaks (const float* src, float* dst, float decay) noexcept
         dst[i] = std::max (dst[i], carry);
     }
 }
+GuitarSpectrumProcessor::Ptr GuitarSpectrumProcessor::forRate (const RecognitionProcessor::RateSetting& setting,
+                                                               int windowLength, int fftSizeToUse, int hopSizeToUse)
+{
+    if (! setting.accepted())
+        return nullptr;
+    const int k = setting.multiplier;
+    const double scale = setting.baseRate == 48000 ? (double) k * RecognitionProcessor::rate48kWindowScale : (double) k;
+    return new GuitarSpectrumProcessor ((int) (scale * windowLength), k * fftSizeToUse, k * hopSizeToUse);
+}
+
 void signedRootSpectrum (const float* spectrum, float* roots) noexcept
 {
     for (int i = 0; i < GuitarSpectrumProcessor::frameBins; ++i)

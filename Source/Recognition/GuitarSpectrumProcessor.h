@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/Dsp/STFT.h"
+#include "Engine/Player/RecognitionProcessor.h"
 
 #include <juce_core/juce_core.h>
 
@@ -31,6 +32,11 @@ public:
 
     /** Sizes in samples. */
     GuitarSpectrumProcessor (int windowLength, int fftSize, int hopSize);
+
+    /** A front end for a recogniser's rate setting from its 44.1 kHz sizes:
+        all three times the multiplier, the window of the 48 kHz family also
+        scaled by 48000 / 44100 (integer part); null for a refused rate. */
+    static Ptr forRate (const RecognitionProcessor::RateSetting& setting, int windowLength, int fftSize, int hopSize);
     ~GuitarSpectrumProcessor() override = default;
 
     /** When at least a hop has accumulated: writes 1024 magnitude bins into

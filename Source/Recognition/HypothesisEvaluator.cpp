@@ -16,12 +16,6 @@ namespace
 constexpr int lowestNote = PitchMask::lowestNote;
 constexpr int maxListedNotes = PitchSetHypothesis::maxProfiledNotes;
 constexpr int sustainedAge = 10;
-
-PitchMask without (PitchMask set, int note) noexcept
-{
-    set.remove (note);
-    return set;
-}
 } // namespace
 
 float HypothesisEvaluator::frameScore (const SalienceAnalysis& analysis, PitchMask set, bool share) const noexcept

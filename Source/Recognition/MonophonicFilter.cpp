@@ -1,6 +1,7 @@
 #include "Recognition/MonophonicFilter.h"
 
 #include "Recognition/NonRealTimeFilter.h"
+#include "Recognition/NoteList.h"
 #include "Recognition/PitchSetScoring.h"
 #include "Recognition/SalienceAnalysis.h"
 
@@ -10,11 +11,6 @@ namespace
 {
 constexpr float fadingRatio = 0.4f;
 constexpr float neighbourFactor = 2.0f;
-
-PitchMask without (PitchMask set, PitchMask removed) noexcept
-{
-    return PitchMask (set.getBits() & ~removed.getBits());
-}
 
 ChildRules monophonicRules (bool weak) noexcept
 {

@@ -18,17 +18,6 @@ constexpr int highestNote = PitchMask::highestNote;
 constexpr int maxListedNotes = PitchSetHypothesis::maxProfiledNotes;
 constexpr float fadingRatio = 0.3f;
 
-PitchMask without (PitchMask set, PitchMask removed) noexcept
-{
-    return PitchMask (set.getBits() & ~removed.getBits());
-}
-
-PitchMask without (PitchMask set, int note) noexcept
-{
-    set.remove (note);
-    return set;
-}
-
 PitchMask with (PitchMask set, int note) noexcept
 {
     set.add (note);

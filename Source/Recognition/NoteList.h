@@ -32,4 +32,17 @@ struct NoteList
 
 /** mask without its notes below note. */
 PitchMask notesFrom (PitchMask mask, int note) noexcept;
+
+/** mask without the notes of removed. */
+constexpr PitchMask without (PitchMask mask, PitchMask removed) noexcept
+{
+    return PitchMask (mask.getBits() & ~removed.getBits());
+}
+
+/** mask without note. */
+constexpr PitchMask without (PitchMask mask, int note) noexcept
+{
+    mask.remove (note);
+    return mask;
+}
 } // namespace corvane

@@ -11,6 +11,19 @@
 
 namespace corvane::test
 {
+namespace
+{
+/** The standard recognisers' factory, keeping every recogniser it makes. */
+RecogniserSelection::Factory recordingFactory (std::vector<RecognitionProcessor::Ptr>& made)
+{
+    return [&made] (int mode, int polyphony, const Tuning& tuning, int rate) {
+        auto r = StandardRecognisers::makeRecogniser (mode, polyphony, tuning, rate);
+        made.push_back (r);
+        return r;
+    };
+}
+} // namespace
+
 TEST (StandardRecognisers, Mode20BuildsTheBassRecogniserMode10TheGuitarOnesAndNoOtherModeBuildsOne)
 {
     const Tuning bass (ProductKinds::bass);
@@ -50,11 +63,7 @@ TEST (StandardRecognisers, PlayerInMode10ChoosesByPolyphonyAndRebuildsOnTuning)
     VorlanEngine::Ptr engine (new VorlanEngine (juce::File(), {}));
     auto& player = *engine->getPlayer (0);
     std::vector<RecognitionProcessor::Ptr> made;
-    player.setRecogniserFactory ([&made] (int mode, int polyphony, const Tuning& tuning, int rate) {
-        auto r = StandardRecognisers::makeRecogniser (mode, polyphony, tuning, rate);
-        made.push_back (r);
-        return r;
-    });
+    player.setRecogniserFactory (recordingFactory (made));
     engine->prepareToPlay (48000, 256);
     player.setNoiseGate (0.15f);
     player.setPitchBends (1, 2);
@@ -98,11 +107,7 @@ TEST (StandardRecognisers, PlayerInMode20HandsTheNewBassRecogniserItsStoredGateA
     VorlanEngine::Ptr engine (new VorlanEngine (juce::File(), {}));
     auto& player = *engine->getPlayer (0);
     std::vector<RecognitionProcessor::Ptr> made;
-    player.setRecogniserFactory ([&made] (int mode, int polyphony, const Tuning& tuning, int rate) {
-        auto r = StandardRecognisers::makeRecogniser (mode, polyphony, tuning, rate);
-        made.push_back (r);
-        return r;
-    });
+    player.setRecogniserFactory (recordingFactory (made));
 
     engine->prepareToPlay (44100, 256);
     player.setNoiseGate (0.4f);
