@@ -1,6 +1,7 @@
 #include "Effects/EffectModules.h"
 
 #include "Effects/AmpEffect.h"
+#include "Effects/SD1Effect.h"
 #include "Engine/Processors/BuiltInModuleRegistry.h"
 
 namespace corvane
@@ -11,6 +12,11 @@ namespace
     {
         return [kind] (int) -> VSTHostProcessor::Ptr { return new AmpEffect (kind); };
     }
+
+    BuiltInModuleRegistry::Constructor pedal (int model)
+    {
+        return [model] (int) -> VSTHostProcessor::Ptr { return new SD1Effect (model); };
+    }
 } // namespace
 
 void registerEffectModules (BuiltInModuleRegistry& registry)
@@ -20,5 +26,7 @@ void registerEffectModules (BuiltInModuleRegistry& registry)
     registry.add ("Tube Amp", Comparison::exact, amp (1));
     registry.add ("Tube Amp (HQ)", Comparison::exact, amp (1));
     registry.add ("Solid State Amp", Comparison::exact, amp (2));
+    registry.add ("VD1 Overdrive", Comparison::exact, pedal (0));
+    registry.add ("VS9 Screamer", Comparison::exact, pedal (1));
 }
 } // namespace corvane

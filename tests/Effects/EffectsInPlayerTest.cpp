@@ -1,4 +1,5 @@
 #include "Effects/AmpEffect.h"
+#include "Effects/SD1Effect.h"
 #include "Engine/Player/VorlanEngine.h"
 #include "Engine/Player/VorlanFrame.h"
 #include "Engine/Player/VorlanPlayer.h"
@@ -60,6 +61,16 @@ TEST (EffectsInPlayer, AmplifiersRenderAPluckedNote)
         const double peak = peakOf (renderInSlot (ampSlot, new AmpEffect (kind)));
         EXPECT_GT (peak, 1e-3) << kind;
         EXPECT_LT (peak, 10.0) << kind;
+    }
+}
+
+TEST (EffectsInPlayer, PedalsRenderAPluckedNote)
+{
+    for (int model : { 0, 1 })
+    {
+        const double peak = peakOf (renderInSlot (stompEffectSlot, new SD1Effect (model)));
+        EXPECT_GT (peak, 1e-3) << model;
+        EXPECT_LT (peak, 10.0) << model;
     }
 }
 } // namespace corvane
