@@ -96,6 +96,7 @@ TEST (SD1Effect, NewModuleDefaults)
 TEST (SD1Effect, ShelfSetsThePairAndDoesNotSurviveAPrepare)
 {
     SD1Effect pedal (0);
+    runOneBlock (pedal); // prepared: a prepare resets the Shelf
     pedal.setParameter (3, 1.0f);
     runOneBlock (pedal);
     EXPECT_DOUBLE_EQ (pedal.getSetup().firstShelf.getGain(), 1.0);
@@ -216,10 +217,13 @@ TEST_P (PedalSignals, SmallSignalsFollowTheChainAtDriveZero)
 
 TEST_P (PedalSignals, PluckedNoteAtFullDriveComesOutClipped)
 {
+    // A quickly decaying note: clipping holds its level up, so the crest
+    // factor over the note falls.
     test::PluckedString string;
     string.sampleRate = rate;
+    string.decaySeconds = 0.4;
     std::vector<float> note;
-    string.addNote (note, 33.0, 0.5, 0, rate / 2, rate / 10);
+    string.addNote (note, 33.0, 0.5, 0, rate, rate / 10);
     const auto in = test::stereoOf (note);
 
     for (int model : { 0, 1 })
