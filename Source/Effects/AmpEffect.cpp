@@ -1,5 +1,6 @@
 #include "Effects/AmpEffect.h"
 
+#include "Effects/MonoChain.h"
 #include "Effects/RefusedValues.h"
 
 #include <algorithm>
@@ -198,14 +199,7 @@ void AmpEffect::process (juce::AudioBuffer<float>& buffer, VorlanFrame&) noexcep
     const float d = drive.load();
     const auto gains = gainsFor (kind, d);
 
-    // The framework's gain leaves a cleared buffer alone and clears for 0.
-    buffer.applyGain (0, 0, n, gains.in);
-    std::copy_n (buffer.getReadPointer (0), n, scratch.data());
     setup->tanh.drive = d;
-    setup->run (scratch.data(), buffer.getWritePointer (0), n);
-    buffer.applyGain (0, 0, n, gains.out);
-
-    for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
-        buffer.copyFrom (ch, 0, buffer, 0, 0, n);
+    runMonoChain (buffer, n, *setup, scratch.data(), gains.in, gains.out);
 }
 } // namespace corvane

@@ -1,5 +1,6 @@
 #include "Effects/SD1Effect.h"
 
+#include "Effects/MonoChain.h"
 #include "Effects/RefusedValues.h"
 
 #include <algorithm>
@@ -160,12 +161,6 @@ void SD1Effect::process (juce::AudioBuffer<float>& buffer, VorlanFrame&) noexcep
     juce::ScopedNoDenormals noDenormals;
     applyPendingChanges();
 
-    std::copy_n (buffer.getReadPointer (0), n, scratch.data());
-    setup->run (scratch.data(), buffer.getWritePointer (0), n);
-    // The framework's gain leaves a cleared buffer alone and clears for 0.
-    buffer.applyGain (0, 0, n, outputGain (appliedDrive));
-
-    for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
-        buffer.copyFrom (ch, 0, buffer, 0, 0, n);
+    runMonoChain (buffer, n, *setup, scratch.data(), 1.0f, outputGain (appliedDrive));
 }
 } // namespace corvane

@@ -2,13 +2,10 @@
 
 #include "Effects/EffectTestSupport.h"
 #include "Engine/Dsp/FastMathTables.h"
-#include "Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <limits>
-#include <thread>
 
 namespace corvane
 {
@@ -166,15 +163,7 @@ TEST (AmpEffect, OtherChannelsCopyChannelZeroAndLongOrEmptyBuffersPass)
         EXPECT_EQ (buffer.getSample (2, i), buffer.getSample (0, i));
     }
 
-    juce::AudioBuffer<float> longBlock (2, 1025);
-    for (int i = 0; i < 1025; ++i)
-        longBlock.setSample (0, i, 0.01f * (float) i), longBlock.setSample (1, i, 0.5f);
-    const auto before = longBlock;
-    amp.process (longBlock, frame);
-    EXPECT_TRUE (test::bitIdentical (longBlock, before));
-
-    juce::AudioBuffer<float> empty (0, 64);
-    EXPECT_NO_THROW (amp.process (empty, frame));
+    test::expectLongAndEmptyBlocksPass (amp);
 }
 
 class AmpSignals : public ::testing::TestWithParam<float> // the Oversampling value
@@ -280,60 +269,30 @@ TEST (AmpEffect, RefusedValuesChangeNothingAndAreLogged)
 TEST (AmpEffect, SteadyBlocksOversamplingSwitchesAndRateChangesDoNotAllocate)
 {
     AmpEffect amp (1);
-    VorlanFrame frame;
-    juce::AudioBuffer<float> buffer (2, 256);
-    const auto s = test::sine (0.2, 110.0, 48000, 256);
-    amp.processBlock (buffer, buffer, 48000, frame);
-
-    test::AllocationCounter counter;
-    for (int block = 0; block < 50; ++block)
-    {
-        buffer.copyFrom (0, 0, s.data(), 256);
+    const std::function<void (int)> changes = [&] (int block) {
         if (block == 10)
             amp.setParameter (4, 1.0f);
         if (block == 20)
             amp.setParameter (2, 0.8f);
         if (block == 30)
             amp.release();
-        amp.processBlock (buffer, buffer, block >= 30 ? 96000 : 48000, frame);
-    }
-    EXPECT_EQ (counter.allocations(), 0u);
+    };
+    EXPECT_EQ (test::allocationsOverBlocks (amp, changes), 0u);
 }
 
 TEST (AmpEffectConcurrency, MessageThreadChangesWhileBlocksRun)
 {
     AmpEffect amp (2);
-    std::atomic<bool> running { true };
-    std::thread messageThread ([&] {
-        juce::Random random (5);
-        const auto state = test::floatState ({ 0.3f, 0.2f, 0.7f, 0.4f });
-        while (running)
-        {
-            for (int i = 0; i < 5; ++i)
-                amp.setParameter (i, random.nextFloat());
-            amp.setCurrentProgram (random.nextInt (3));
-            amp.setStateInformation (state.getData(), (int) state.getSize());
-            juce::MemoryBlock saved;
-            amp.getStateInformation (saved);
-            (void) amp.getParameterText (4);
-            std::this_thread::yield();
-        }
+    const auto state = test::floatState ({ 0.3f, 0.2f, 0.7f, 0.4f });
+    test::runBlocksAgainstChanges (amp, [&] (juce::Random& random) {
+        for (int i = 0; i < 5; ++i)
+            amp.setParameter (i, random.nextFloat());
+        amp.setCurrentProgram (random.nextInt (3));
+        amp.setStateInformation (state.getData(), (int) state.getSize());
+        juce::MemoryBlock saved;
+        amp.getStateInformation (saved);
+        (void) amp.getParameterText (4);
     });
-
-    VorlanFrame frame;
-    juce::AudioBuffer<float> buffer (2, 128);
-    for (int block = 0; block < 400; ++block)
-    {
-        for (int i = 0; i < 128; ++i)
-            buffer.setSample (0, i, 0.3f * std::sin (0.05f * (float) (block * 128 + i)));
-        if (block == 200)
-            amp.release();
-        amp.processBlock (buffer, buffer, block < 200 ? 48000 : 44100, frame);
-        for (int i = 0; i < 128; ++i)
-            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
-    }
-    running = false;
-    messageThread.join();
 }
 } // namespace corvane
 

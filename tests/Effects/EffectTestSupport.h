@@ -2,10 +2,16 @@
 
 #include "Engine/Player/VorlanFrame.h"
 #include "Engine/Processors/VSTHostProcessor.h"
+#include "Support/AllocationCounter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -106,5 +112,76 @@ inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBu
         if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
             return false;
     return true;
+}
+
+/** Allocations counted while 50 blocks of a 110 Hz sine run through a module
+    at 48 kHz; beforeBlock(index) runs before each (parameter changes, release).
+    From block 30 on the rate is 96 kHz, so a release there re-rates it. */
+inline std::size_t allocationsOverBlocks (VSTHostProcessor& module, const std::function<void (int)>& beforeBlock)
+{
+    VorlanFrame frame;
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto s = sine (0.3, 110.0, 48000, 256);
+
+    AllocationCounter counter;
+    for (int block = 0; block < 50; ++block)
+    {
+        buffer.copyFrom (0, 0, s.data(), 256);
+        beforeBlock (block);
+        module.processBlock (buffer, buffer, block >= 30 ? 96000 : 48000, frame);
+    }
+    return counter.allocations();
+}
+
+/** Runs 400 blocks through a module while a second thread, standing for the
+    message thread, calls change(random) over and over; half-way the module is
+    released and runs on at another rate. Every output sample must be finite. */
+inline void runBlocksAgainstChanges (VSTHostProcessor& module, const std::function<void (juce::Random&)>& change)
+{
+    std::atomic<bool> running { true };
+    std::thread messageThread ([&] {
+        juce::Random random (5);
+        while (running)
+        {
+            change (random);
+            std::this_thread::yield();
+        }
+    });
+
+    VorlanFrame frame;
+    juce::AudioBuffer<float> buffer (2, 128);
+    bool finite = true;
+    for (int block = 0; block < 400 && finite; ++block)
+    {
+        for (int i = 0; i < 128; ++i)
+            buffer.setSample (0, i, 0.3f * std::sin (0.05f * (float) (block * 128 + i)));
+        if (block == 200)
+            module.release();
+        module.processBlock (buffer, buffer, block < 200 ? 48000 : 44100, frame);
+        for (int i = 0; i < 128; ++i)
+            finite = finite && std::isfinite (buffer.getSample (0, i));
+    }
+    running = false;
+    messageThread.join();
+    EXPECT_TRUE (finite);
+}
+
+/** A block over 1024 samples leaves the buffer bit-identical; a buffer
+    without channels passes without a fault. */
+inline void expectLongAndEmptyBlocksPass (VSTHostProcessor& module)
+{
+    VorlanFrame frame;
+    juce::AudioBuffer<float> longBlock (2, 1025);
+    for (int i = 0; i < 1025; ++i)
+    {
+        longBlock.setSample (0, i, 0.001f * (float) i);
+        longBlock.setSample (1, i, 0.5f);
+    }
+    const auto before = longBlock;
+    module.process (longBlock, frame);
+    EXPECT_TRUE (bitIdentical (longBlock, before));
+
+    juce::AudioBuffer<float> empty (0, 64);
+    EXPECT_NO_THROW (module.process (empty, frame));
 }
 } // namespace corvane::test

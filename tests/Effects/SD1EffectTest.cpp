@@ -1,14 +1,11 @@
 #include "Effects/SD1Effect.h"
 
 #include "Effects/EffectTestSupport.h"
-#include "Support/AllocationCounter.h"
 #include "Support/PluckedString.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <limits>
-#include <thread>
 
 namespace corvane
 {
@@ -259,72 +256,34 @@ INSTANTIATE_TEST_SUITE_P (NoneAndX2, PedalSignals, ::testing::Values (0.0f, 1.0f
 TEST (SD1Effect, LongBlocksAndEmptyBuffersPass)
 {
     SD1Effect pedal (0);
-    VorlanFrame frame;
-    juce::AudioBuffer<float> longBlock (2, 1025);
-    for (int i = 0; i < 1025; ++i)
-        longBlock.setSample (0, i, 0.001f * (float) i), longBlock.setSample (1, i, 0.5f);
-    const auto before = longBlock;
-    pedal.process (longBlock, frame);
-    EXPECT_TRUE (test::bitIdentical (longBlock, before));
-
-    juce::AudioBuffer<float> empty (0, 64);
-    EXPECT_NO_THROW (pedal.process (empty, frame));
+    test::expectLongAndEmptyBlocksPass (pedal);
 }
 
 TEST (SD1Effect, NoAllocationOnTheAudioThread)
 {
     SD1Effect pedal (0);
-    VorlanFrame frame;
-    juce::AudioBuffer<float> buffer (2, 256);
-    const auto s = test::sine (0.3, 110.0, rate, 256);
-
-    test::AllocationCounter counter;
-    for (int block = 0; block < 50; ++block)
-    {
-        buffer.copyFrom (0, 0, s.data(), 256);
+    const std::function<void (int)> changes = [&] (int block) {
         if (block == 10)
             pedal.setParameter (2, 0.0f);
         if (block == 20)
             pedal.setParameter (1, 0.1f), pedal.setParameter (3, 0.7f), pedal.setParameter (0, 0.9f);
         if (block == 30)
             pedal.release();
-        pedal.processBlock (buffer, buffer, block >= 30 ? 96000 : rate, frame);
-    }
-    EXPECT_EQ (counter.allocations(), 0u);
+    };
+    EXPECT_EQ (test::allocationsOverBlocks (pedal, changes), 0u);
 }
 
 TEST (SD1EffectConcurrency, MessageThreadChangesWhileBlocksRun)
 {
     SD1Effect pedal (1);
-    std::atomic<bool> running { true };
-    std::thread messageThread ([&] {
-        juce::Random random (11);
-        const auto state = test::floatState ({ 0.3f, 0.6f });
-        while (running)
-        {
-            for (int i = 0; i < 4; ++i)
-                pedal.setParameter (i, random.nextFloat());
-            pedal.setStateInformation (state.getData(), (int) state.getSize());
-            juce::MemoryBlock saved;
-            pedal.getStateInformation (saved);
-            (void) pedal.getParameter (3);
-            std::this_thread::yield();
-        }
+    const auto state = test::floatState ({ 0.3f, 0.6f });
+    test::runBlocksAgainstChanges (pedal, [&] (juce::Random& random) {
+        for (int i = 0; i < 4; ++i)
+            pedal.setParameter (i, random.nextFloat());
+        pedal.setStateInformation (state.getData(), (int) state.getSize());
+        juce::MemoryBlock saved;
+        pedal.getStateInformation (saved);
+        (void) pedal.getParameter (3);
     });
-
-    VorlanFrame frame;
-    juce::AudioBuffer<float> buffer (2, 128);
-    for (int block = 0; block < 400; ++block)
-    {
-        for (int i = 0; i < 128; ++i)
-            buffer.setSample (0, i, 0.3f * std::sin (0.05f * (float) (block * 128 + i)));
-        if (block == 200)
-            pedal.release();
-        pedal.processBlock (buffer, buffer, block < 200 ? rate : 44100, frame);
-        for (int i = 0; i < 128; ++i)
-            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
-    }
-    running = false;
-    messageThread.join();
 }
 } // namespace corvane
