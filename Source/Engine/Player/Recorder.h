@@ -47,6 +47,15 @@ public:
         (null when there is none). */
     virtual Track::Ptr finish() = 0;
 
+    /** Message thread: replays the next `count` samples of a finished
+        recording into `destination`. False when there is nothing to replay
+        (the base records nothing it could replay). */
+    virtual bool readRecording (float* destination, int count)
+    {
+        juce::ignoreUnused (destination, count);
+        return false;
+    }
+
     void receiveImage (const juce::Image&, int) override {}
 };
 } // namespace corvane
