@@ -2,6 +2,7 @@
 #include "MidiProcessors/ArpeggiatorProcessor.h"
 #include "MidiProcessors/BassMidiProcessor.h"
 #include "MidiProcessors/BasslineMidiProcessor.h"
+#include "MidiProcessors/ChordWheelProcessor.h"
 #include "MidiProcessors/MidiProcessorModules.h"
 #include "MidiProcessors/SustainMidiProcessor.h"
 #include "MidiProcessors/TransposeMidiProcessor.h"
@@ -32,6 +33,7 @@ std::vector<MachineCase> machines()
         { "Bassline", [] { return VSTHostProcessor::Ptr (new BasslineMidiProcessor (ProductKinds::bass)); },
           { 45.0f / 127.0f, 0.5f, 0.5f, 0.0f, 0.0f, 0.25f, 20.0f / 127.0f } },
         { "Bassline only", [] { return VSTHostProcessor::Ptr (new BassMidiProcessor (ProductKinds::guitar)); }, { 5.0f / 17.0f, 0.5f } },
+        { "Chord Wheel", [] { return VSTHostProcessor::Ptr (new ChordWheelProcessor()); }, { 4.0f / 11.0f, 1.0f } },
         { "Arpeggiator", [] { return VSTHostProcessor::Ptr (new ArpeggiatorProcessor()); },
           { 9.0f / 11.0f, 1.0f, 0.2f, 0.45f, 0.0f, 0.0f } },
     };
