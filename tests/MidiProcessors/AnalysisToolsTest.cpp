@@ -1,8 +1,5 @@
-#include "Engine/Processors/BuiltInModuleRegistry.h"
-#include "Engine/Music/Tuning.h"
 #include "MidiProcessors/ChordWheelProcessor.h"
 #include "MidiProcessors/MidiMonitorProcessor.h"
-#include "MidiProcessors/MidiProcessorModules.h"
 #include "MidiProcessors/OscilloscopeProcessor.h"
 
 #include <gtest/gtest.h>
@@ -45,44 +42,6 @@ std::vector<float> window (OscilloscopeProcessor& scope, int count)
     return samples;
 }
 } // namespace
-
-TEST (AnalysisTools, RegistryBuildsEveryToolByNameInAnyCase)
-{
-    BuiltInModuleRegistry registry;
-    registerMidiProcessorModules (registry);
-    struct Case
-    {
-        const char* name;
-        const char* builtName;
-        int editorKind;
-    };
-    const Case cases[] = {
-        { "MIDI Monitor", "MIDI Monitor", midiMonitorView },
-        { "midi monitor", "MIDI Monitor", midiMonitorView },
-        { "Poly Tuner", "Poly Tuner", polyTunerView },
-        { "POLY TUNER", "Poly Tuner", polyTunerView },
-        { "Chord Wheel", "Chord Wheel", chordWheelView },
-        { "chord wheel", "Chord Wheel", chordWheelView },
-        { "Waveform", "Waveform", waveformView },
-        { "WAVEFORM", "Waveform", waveformView },
-        { "Keyboard", "Keyboard", keyboardView },
-        { "Piano Keys", "Keyboard", keyboardView },
-        { "piano keys", "Keyboard", keyboardView },
-        { "Oscilloscope", "Oscilloscope", oscilloscopeView },
-        { "oscilloSCOPE", "Oscilloscope", oscilloscopeView },
-        { "Frequency Response", "Frequency Response", toneEditor },
-        { "frequency response", "Frequency Response", toneEditor },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto module = registry.create (c.name, ProductKinds::bass);
-        ASSERT_NE (module, nullptr);
-        EXPECT_EQ (module->getName(), c.builtName);
-        EXPECT_EQ (module->getEditorKind(), c.editorKind);
-        EXPECT_EQ (module->getNumParameters(), c.editorKind == chordWheelView ? 2 : 0);
-    }
-}
 
 TEST (ChordWheel, RootAndModeParameters)
 {

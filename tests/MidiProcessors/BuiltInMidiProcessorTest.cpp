@@ -165,7 +165,7 @@ TEST (BuiltInMidiMachines, ValuesOutsideZeroToOneKeepEveryMemberInRange)
     }
 }
 
-TEST (BuiltInModuleRegistry, BuildsTheMidiMachinesByNameInAnyCase)
+TEST (BuiltInModuleRegistry, BuildsTheMidiMachinesAndToolsByNameInAnyCase)
 {
     BuiltInModuleRegistry registry;
     registerMidiProcessorModules (registry);
@@ -185,6 +185,15 @@ TEST (BuiltInModuleRegistry, BuildsTheMidiMachinesByNameInAnyCase)
         { "bassline", "Bassline", bassLineEditor },
         { "ARPEGGIATOR", "Arpeggiator", genericParameterEditor },
         { "Bassline Only", "Bassline only", genericParameterEditor },
+        { "MIDI Monitor", "MIDI Monitor", midiMonitorView },
+        { "midi monitor", "MIDI Monitor", midiMonitorView },
+        { "POLY TUNER", "Poly Tuner", polyTunerView },
+        { "chord wheel", "Chord Wheel", chordWheelView },
+        { "WAVEFORM", "Waveform", waveformView },
+        { "Keyboard", "Keyboard", keyboardView },
+        { "piano keys", "Keyboard", keyboardView },
+        { "oscilloSCOPE", "Oscilloscope", oscilloscopeView },
+        { "frequency response", "Frequency Response", toneEditor },
     };
     for (const auto& c : cases)
     {
