@@ -264,20 +264,20 @@ TEST (Oscilloscope, AReaderMayCopyWhileBlocksRun)
 {
     OscilloscopeProcessor scope;
     std::atomic<bool> done { false };
-    int copies = 0;
+    std::atomic<int> copies { 0 };
     std::thread reader ([&] {
         std::vector<float> out (1024);
         while (! done.load())
-            copies += scope.getDisplaySamples (out.data(), (int) out.size()) ? 1 : 0;
+            if (scope.getDisplaySamples (out.data(), (int) out.size()))
+                ++copies;
     });
+    // Blocks run until the reader has copied a number of times alongside them.
     auto frame = frameWithNote (45.0f);
-    for (int block = 0; block < 2000; ++block)
-    {
-        auto audio = sineBlock (110.0, block * 256, 256);
+    auto audio = sineBlock (110.0, 0, 256);
+    for (int block = 0; block < 20000 || (copies.load() < 50 && block < 2000000); ++block)
         scope.process (audio, frame);
-    }
     done = true;
     reader.join();
-    EXPECT_GT (copies, 0);
+    EXPECT_GE (copies.load(), 50);
 }
 } // namespace corvane
