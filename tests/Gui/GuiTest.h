@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Gui/MainComponentBase.h"
 #include "Gui/TWLookAndFeel.h"
 #include "Gui/UIResources.h"
 #include "Support/ScopedGuiForTests.h"
@@ -22,6 +23,15 @@ inline juce::MemoryBlock makeArchive (const std::map<juce::String, juce::String>
     builder.writeToStream (out, nullptr);
     return out.getMemoryBlock();
 }
+
+/** A main component that only counts the closing of its boxes. */
+class SilentMainComponent : public MainComponentBase
+{
+public:
+    using MainComponentBase::MainComponentBase;
+    void closeOverlays() override { ++closes; }
+    int closes = 0;
+};
 
 /** The interface as the program sets it up: JUCE's GUI, the embedded
     resources with the theme colours at row height 25, and the house look and

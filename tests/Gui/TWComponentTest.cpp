@@ -121,7 +121,7 @@ TEST_F (TWComponentTest, InsetBoxDrawsItsRulesOnlyWhenTheyFit)
 TEST_F (TWComponentTest, HelpRectanglesLandInMainComponentCoordinates)
 {
     juce::Component desktopLike;
-    MainComponentBase main (resources.get());
+    test::SilentMainComponent main (resources.get());
     desktopLike.addAndMakeVisible (main);
     main.setBounds (40, 30, 800, 600);
 
