@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zam-plugins libeigen3-dev
     fonts-bebas-neue fonts-cabin fonts-league-spartan fonts-dejavu-core
+    xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do
