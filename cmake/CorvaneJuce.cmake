@@ -65,3 +65,11 @@ foreach(module juce_core juce_events juce_data_structures juce_graphics juce_gui
     endif()
     target_compile_definitions(corvane_juce PUBLIC JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
+
+# Plug-in hosting calls plug-ins' VST3 interfaces, whose type information lives in
+# the plug-in (hidden there): the undefined-behaviour sanitizer's vptr check cannot
+# follow it and reports every such call.
+if(CORVANE_SANITIZE_ADDRESS)
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.cpp"
+        PROPERTIES COMPILE_OPTIONS "-fno-sanitize=vptr")
+endif()
