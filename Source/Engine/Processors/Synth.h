@@ -29,7 +29,8 @@ public:
         Audio thread. */
     virtual int getAudioInputMode();
 
-    /** Format "Built-in", category "Synths", unique id 0, an instrument. */
+    /** Format "Built-in", category "Synths", unique id 0, an instrument; file
+        time 1 February 2016 (a year after the other built-in modules). */
     void fillInPluginDescription (juce::PluginDescription& description) override;
 
 protected:

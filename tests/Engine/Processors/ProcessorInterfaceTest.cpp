@@ -332,6 +332,7 @@ TEST (ProcessorDescription, BuiltInBasesDescribeThemselves)
         bool instrument;
         int ins, outs;
         int editorKind;
+        int fileYear = 2015; // instruments carry 2016
     };
     auto check = [] (VSTHostProcessor& p, const Expected& e) {
         SCOPED_TRACE (e.name);
@@ -353,7 +354,7 @@ TEST (ProcessorDescription, BuiltInBasesDescribeThemselves)
         EXPECT_EQ (d.version, "1.0");
         EXPECT_EQ (d.fileOrIdentifier, e.name);
         EXPECT_FALSE (d.hasSharedContainer);
-        EXPECT_EQ (d.lastFileModTime, juce::Time (2015, 1, 1, 1, 1, 0, 0, true));
+        EXPECT_EQ (d.lastFileModTime, juce::Time (e.fileYear, 1, 1, 1, 1, 0, 0, true));
         EXPECT_EQ (d.lastFileModTime.getMonth(), 1); // February, months counted from 0
         EXPECT_EQ (d.lastFileModTime.getHours(), 1);
     };
@@ -361,7 +362,7 @@ TEST (ProcessorDescription, BuiltInBasesDescribeThemselves)
     test::SilentModule<Effect> effect ("Chorus", "Stereo chorus", genericParameterEditor);
     check (effect, { "Chorus", "Stereo chorus", "Stereo chorus", "Built-in", "Effects", 4, false, 2, 2, genericParameterEditor });
     test::SilentModule<Synth> synth ("Piano", "Grand piano", samplerEditor);
-    check (synth, { "Piano", "Grand piano", "Grand piano", "Built-in", "Synths", 0, true, 0, 2, samplerEditor });
+    check (synth, { "Piano", "Grand piano", "Grand piano", "Built-in", "Synths", 0, true, 0, 2, samplerEditor, 2016 });
     EXPECT_EQ (synth.getAudioInputMode(), Synth::noAudioInput);
     TestMachine machine;
     check (machine, { "Transpose", "Transpose", "Vennor", "MidiMachine", "MidiMachine", 0, false, 0, 0, transposeEditor });
