@@ -54,6 +54,10 @@ public:
     void setBlend (double value) noexcept { blend = value; }
     void setFeedforward (double value) noexcept { feedforward = value; }
 
+    /** For values already checked (no exception). */
+    void applyDelay (int samples) noexcept { delay = samples; }
+    void applyFeedback (double value) noexcept { feedback = value; }
+
     static void checkDelay (int samples, int size);
     static void checkFeedback (double value);
 

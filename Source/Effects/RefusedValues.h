@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace corvane

@@ -116,9 +116,11 @@ inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBu
 
 /** Allocations counted while 50 blocks of a 110 Hz sine run through a module
     at 48 kHz; beforeBlock(index) runs before each (parameter changes, release).
-    From block 30 on the rate is 96 kHz, so a release there re-rates it. */
-inline std::size_t allocationsOverBlocks (VSTHostProcessor& module, const std::function<void (int)>& beforeBlock)
+    With rateChange, from block 30 on the rate is 96 kHz, so a release there
+    re-rates it. The module is prepared before counting starts. */
+inline std::size_t allocationsOverBlocks (VSTHostProcessor& module, const std::function<void (int)>& beforeBlock, bool rateChange = true)
 {
+    module.prepareForRate (48000, 256);
     VorlanFrame frame;
     juce::AudioBuffer<float> buffer (2, 256);
     const auto s = sine (0.3, 110.0, 48000, 256);
@@ -128,7 +130,7 @@ inline std::size_t allocationsOverBlocks (VSTHostProcessor& module, const std::f
     {
         buffer.copyFrom (0, 0, s.data(), 256);
         beforeBlock (block);
-        module.processBlock (buffer, buffer, block >= 30 ? 96000 : 48000, frame);
+        module.processBlock (buffer, buffer, rateChange && block >= 30 ? 96000 : 48000, frame);
     }
     return counter.allocations();
 }

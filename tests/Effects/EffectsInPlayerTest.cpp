@@ -1,4 +1,8 @@
 #include "Effects/AmpEffect.h"
+#include "Effects/ChorusEffect.h"
+#include "Effects/DelayEffect.h"
+#include "Effects/DirectEffect.h"
+#include "Effects/FlangerEffect.h"
 #include "Effects/SD1Effect.h"
 #include "Engine/Player/VorlanEngine.h"
 #include "Engine/Player/VorlanFrame.h"
@@ -34,6 +38,9 @@ juce::AudioBuffer<float> renderInSlot (int slot, VSTHostProcessor::Ptr module)
     VorlanEngine::Ptr engine = new VorlanEngine (juce::File(), {});
     auto* player = engine->getPlayer (0);
     player->getSlot (slot).setProcessor (module, 0);
+    // The master path hears the bass only through an amplifier slot.
+    if (slot == masterEffectSlot)
+        player->getSlot (ampSlot).setProcessor (new DirectEffect(), 0);
     player->setAmpGain (1.0f);
     player->setMasterGain (1.0f);
     return render (*engine, pluckedNote (48000), {}, 48000, BlockPolicy::fixed (256)).audio;
@@ -71,6 +78,17 @@ TEST (EffectsInPlayer, PedalsRenderAPluckedNote)
         const double peak = peakOf (renderInSlot (stompEffectSlot, new SD1Effect (model)));
         EXPECT_GT (peak, 1e-3) << model;
         EXPECT_LT (peak, 10.0) << model;
+    }
+}
+
+TEST (EffectsInPlayer, ModulationEffectsRenderAPluckedNote)
+{
+    const VSTHostProcessor::Ptr modules[] = { new DirectEffect(), new ChorusEffect(), new DelayEffect(), new FlangerEffect() };
+    for (const auto& module : modules)
+    {
+        const double peak = peakOf (renderInSlot (masterEffectSlot, module));
+        EXPECT_GT (peak, 1e-3) << module->getName();
+        EXPECT_LT (peak, 10.0) << module->getName();
     }
 }
 } // namespace corvane
