@@ -3,42 +3,17 @@
 // plucked note. Budgets on one core, as a share of the 5.33 ms block:
 // "Tube Amp" 8 % (None) and 15 % (x2), "Solid State Amp" 4 % and 8 %,
 // "Venno Amp" 1 % and 2 %.
+#include "BenchSignals.h"
 #include "Effects/AmpEffect.h"
 #include "Engine/Dsp/FastMathTables.h"
 #include "Engine/Player/VorlanFrame.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <numbers>
-#include <vector>
-
 namespace
 {
 constexpr int rate = 48000;
 constexpr int blockSize = 256;
-
-/** A plucked-like note: decaying harmonics of 55 Hz. */
-std::vector<float> pluck()
-{
-    std::vector<float> v ((size_t) rate);
-    for (size_t i = 0; i < v.size(); ++i)
-    {
-        double x = 0.0;
-        for (int h = 1; h <= 12; ++h)
-            x += std::sin (2.0 * std::numbers::pi * 55.0 * h * (double) i / rate) * std::exp (-(double) i / rate * (1.0 + h)) / h;
-        v[i] = (float) (0.4 * x);
-    }
-    return v;
-}
-
-std::vector<float> sine()
-{
-    std::vector<float> v ((size_t) rate);
-    for (size_t i = 0; i < v.size(); ++i)
-        v[i] = (float) (0.25 * std::sin (2.0 * std::numbers::pi * 110.0 * (double) i / rate));
-    return v;
-}
 
 // Arguments: kind, oversampling (0 or 1), program (0..2, or 3 for the plucked note at program 1).
 void amplifier (benchmark::State& state)
@@ -48,7 +23,7 @@ void amplifier (benchmark::State& state)
     amp->setParameter (4, (float) state.range (1));
     const int program = (int) state.range (2);
     amp->setCurrentProgram (program == 3 ? 1 : program);
-    const auto signal = program == 3 ? pluck() : sine();
+    const auto signal = program == 3 ? corvane::bench::pluckedNote (rate) : corvane::bench::sineWave (0.25, 110.0, rate);
 
     corvane::VorlanFrame frame;
     juce::AudioBuffer<float> buffer (2, blockSize);

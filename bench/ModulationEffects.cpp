@@ -2,6 +2,7 @@
 // note, at their default settings and at Depth and Rate 1. Budgets on one
 // core, as a share of the 5.33 ms block: chorus 2 % (107 us), delay 1 %
 // (53 us), flanger 1 % (53 us).
+#include "BenchSignals.h"
 #include "Effects/ChorusEffect.h"
 #include "Effects/DelayEffect.h"
 #include "Effects/FlangerEffect.h"
@@ -9,28 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <numbers>
-#include <vector>
-
 namespace
 {
 constexpr int rate = 48000;
 constexpr int blockSize = 256;
-
-std::vector<float> pluck()
-{
-    std::vector<float> v ((size_t) rate);
-    for (size_t i = 0; i < v.size(); ++i)
-    {
-        const double t = (double) i / rate;
-        double x = 0.0;
-        for (int h = 1; h <= 12; ++h)
-            x += std::sin (2.0 * std::numbers::pi * 55.0 * h * t) * std::exp (-t * (1.0 + h)) / h;
-        v[i] = (float) (0.4 * x);
-    }
-    return v;
-}
 
 /** Arguments: 0 defaults, 1 Depth and Rate at 1 (the chorus's and flanger's first two parameters). */
 template <typename Effect>
@@ -43,7 +26,7 @@ void modulation (benchmark::State& state)
         effect->setParameter (1, 1.0f);
     }
     effect->prepareForRate (rate, blockSize);
-    const auto input = pluck();
+    const auto input = corvane::bench::pluckedNote (rate);
 
     corvane::VorlanFrame frame;
     juce::AudioBuffer<float> buffer (2, blockSize);

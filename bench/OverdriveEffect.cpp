@@ -2,38 +2,16 @@
 // default) and without, at full drive on a 110 Hz sine of 1.0 (the clippers'
 // worst case) and on a plucked note. Budgets on one core, as a share of the
 // 5.33 ms block: 5 % with x2 (267 us), 3 % without (160 us).
+#include "BenchSignals.h"
 #include "Effects/SD1Effect.h"
 #include "Engine/Player/VorlanFrame.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <numbers>
-#include <vector>
-
 namespace
 {
 constexpr int rate = 48000;
 constexpr int blockSize = 256;
-
-std::vector<float> signal (bool plucked)
-{
-    std::vector<float> v ((size_t) rate);
-    for (size_t i = 0; i < v.size(); ++i)
-    {
-        const double t = (double) i / rate;
-        if (! plucked)
-        {
-            v[i] = (float) std::sin (2.0 * std::numbers::pi * 110.0 * t);
-            continue;
-        }
-        double x = 0.0;
-        for (int h = 1; h <= 12; ++h)
-            x += std::sin (2.0 * std::numbers::pi * 55.0 * h * t) * std::exp (-t * (1.0 + h)) / h;
-        v[i] = (float) (0.4 * x);
-    }
-    return v;
-}
 
 // Arguments: model, oversampling (0 or 1), signal (0 sine, 1 plucked note).
 void pedal (benchmark::State& state)
@@ -41,7 +19,7 @@ void pedal (benchmark::State& state)
     corvane::VSTHostProcessor::Ptr effect = new corvane::SD1Effect ((int) state.range (0));
     effect->setParameter (0, 1.0f);
     effect->setParameter (2, (float) state.range (1));
-    const auto input = signal (state.range (2) == 1);
+    const auto input = state.range (2) == 1 ? corvane::bench::pluckedNote (rate) : corvane::bench::sineWave (1.0, 110.0, rate);
 
     corvane::VorlanFrame frame;
     juce::AudioBuffer<float> buffer (2, blockSize);

@@ -29,6 +29,11 @@ public:
     using Effect::Effect;
     ~ATKEffect() override;
 
+    /** One program, "default", which changes nothing: the effects on this base have no others. */
+    int getNumPrograms() override { return 1; }
+    juce::String getProgramName (int) override { return "default"; }
+    void setCurrentProgram (int) override {}
+
     void prepare (int sampleRate, int blockSize) noexcept override;
     void release() noexcept override { Effect::release(); }
     void process (juce::AudioBuffer<float>& buffer, VorlanFrame& frame) noexcept override;

@@ -36,10 +36,6 @@ class DelayEffect : public ATKEffect
 public:
     DelayEffect();
 
-    int getNumPrograms() override { return 1; }
-    juce::String getProgramName (int) override { return "default"; }
-    void setCurrentProgram (int) override {}
-
     int getNumParameters() override { return 4; }
     juce::String getParameterName (int index) override;
     float getParameter (int index) override;

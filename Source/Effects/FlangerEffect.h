@@ -28,10 +28,6 @@ class FlangerEffect : public ATKEffect
 public:
     FlangerEffect();
 
-    int getNumPrograms() override { return 1; }
-    juce::String getProgramName (int) override { return "default"; }
-    void setCurrentProgram (int) override {}
-
     int getNumParameters() override { return 3; }
     juce::String getParameterName (int index) override;
     float getParameter (int index) override;

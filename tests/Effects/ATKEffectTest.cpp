@@ -36,9 +36,6 @@ public:
             unit1 = std::make_unique<DoublingUnit>();
     }
 
-    int getNumPrograms() override { return 1; }
-    juce::String getProgramName (int) override { return "default"; }
-    void setCurrentProgram (int) override {}
     int getNumParameters() override { return 3; }
     juce::String getParameterName (int) override { return "p"; }
     float getParameter (int i) override { return i >= 0 && i < 3 ? values[(size_t) i].load() : 0.0f; }
