@@ -3,6 +3,7 @@
 #include "Engine/Processors/BuiltInModuleRegistry.h"
 #include "Instruments/DX10Synth.h"
 #include "Instruments/JX10Synth.h"
+#include "Instruments/Nimbrel2Synth.h"
 
 namespace corvane
 {
@@ -18,6 +19,7 @@ namespace
 void registerInstrumentModules (BuiltInModuleRegistry& registry)
 {
     using Comparison = BuiltInModuleRegistry::Comparison;
+    registry.add ("Nimbrel", Comparison::exact, makeModule<Nimbrel2Synth>);
     registry.add ("mda JX10", Comparison::exact, makeModule<JX10Synth>);
     registry.add ("JX10 AM Synth", Comparison::exact, makeModule<JX10Synth>);
     registry.add ("mda DX10", Comparison::exact, makeModule<DX10Synth>);
