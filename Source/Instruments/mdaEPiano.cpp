@@ -1,5 +1,6 @@
 #include "Instruments/mdaEPiano.h"
 
+#include "Instruments/LoopedVoices.h"
 #include "Instruments/EPianoSampleTable.h"
 
 #include <algorithm>
@@ -111,20 +112,7 @@ void mdaEPiano::handleNote (int note, int velocity)
 
 void mdaEPiano::startVoice (int note, int velocity)
 {
-    int v = 0;
-    if (activeVoices < polyphony)
-        v = activeVoices++;
-    else
-    {
-        float lowest = 99.0f;
-        for (int i = 0; i < polyphony; ++i)
-            if (voices[(size_t) i].level < lowest)
-            {
-                lowest = voices[(size_t) i].level;
-                v = i;
-            }
-    }
-
+    const int v = LoopedVoices::take (voices, activeVoices, polyphony);
     auto& voice = voices[(size_t) v];
     const int k = (note - 60) * (note - 60);
     const float tune = fineTune + randomDetune * ((float) (k % 13) - 6.5f);
@@ -193,14 +181,7 @@ void mdaEPiano::renderBlock (float* left, float* right, int n, const juce::MidiB
         for (int v = 0; v < activeVoices; ++v)
         {
             auto& voice = voices[(size_t) v];
-            voice.fraction += voice.step;
-            voice.position += voice.fraction >> 16;
-            voice.fraction &= 0xffff;
-            if (voice.position > voice.end)
-                voice.position -= voice.loopLength;
-
-            const int a = samples[voice.position], b = samples[voice.position + 1];
-            const int interpolated = a + (int) (((std::int64_t) (b - a) * voice.fraction) >> 16);
+            const int interpolated = LoopedVoices::next (voice, samples);
             float s = (float) interpolated * voice.level / 32768.0f;
             voice.level *= voice.decay;
 
@@ -228,14 +209,7 @@ void mdaEPiano::renderBlock (float* left, float* right, int n, const juce::MidiB
     if (std::abs (trebleRight) < 1.0e-10f)
         trebleRight = 0.0f;
 
-    cullVoices();
-}
-
-void mdaEPiano::cullVoices() noexcept
-{
-    for (int v = 0; v < activeVoices; ++v)
-        if (voices[(size_t) v].level < 0.0001f)
-            voices[(size_t) v] = voices[(size_t) --activeVoices];
+    LoopedVoices::cull (voices, activeVoices);
 }
 
 juce::String mdaEPiano::parameterName (int index)

@@ -90,7 +90,6 @@ public:
 private:
     void applyMessage (const juce::MidiMessage& message);
     void startVoice (int note, int velocity);
-    void cullVoices() noexcept;
 
     std::array<std::array<float, numParameters>, numPrograms> programs;
     int currentProgram = 0;

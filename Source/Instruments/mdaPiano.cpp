@@ -1,5 +1,6 @@
 #include "Instruments/mdaPiano.h"
 
+#include "Instruments/LoopedVoices.h"
 #include "Instruments/PianoSampleTable.h"
 
 #include <algorithm>
@@ -124,20 +125,7 @@ void mdaPiano::startVoice (int note, int velocity)
     // Harder strikes above 100 sound no different: the recorded range ends there.
     const int vel = std::min (velocity, 100);
 
-    int v = 0;
-    if (activeVoices < polyphony)
-        v = activeVoices++;
-    else
-    {
-        float lowest = 99.0f;
-        for (int i = 0; i < polyphony; ++i)
-            if (voices[(size_t) i].level < lowest)
-            {
-                lowest = voices[(size_t) i].level;
-                v = i;
-            }
-    }
-
+    const int v = LoopedVoices::take (voices, activeVoices, polyphony);
     auto& voice = voices[(size_t) v];
     const int k = (note - 60) * (note - 60);
     float tune = fineTune + randomDetune * ((float) (k % 13) - 6.5f);
@@ -209,14 +197,7 @@ void mdaPiano::renderBlock (float* left, float* right, int n, const juce::MidiBu
         for (int v = 0; v < activeVoices; ++v)
         {
             auto& voice = voices[(size_t) v];
-            voice.fraction += voice.step;
-            voice.position += voice.fraction >> 16;
-            voice.fraction &= 0xffff;
-            if (voice.position > voice.end)
-                voice.position -= voice.loopLength;
-
-            const int a = samples[voice.position], b = samples[voice.position + 1];
-            const int interpolated = a + (int) (((std::int64_t) (b - a) * voice.fraction) >> 16);
+            const int interpolated = LoopedVoices::next (voice, samples);
             const float s = (float) interpolated * voice.level / 32768.0f;
             voice.level *= voice.decay;
 
@@ -239,14 +220,7 @@ void mdaPiano::renderBlock (float* left, float* right, int n, const juce::MidiBu
         right[i] = r - x;
     }
 
-    cullVoices();
-}
-
-void mdaPiano::cullVoices() noexcept
-{
-    for (int v = 0; v < activeVoices; ++v)
-        if (voices[(size_t) v].level < 0.0001f)
-            voices[(size_t) v] = voices[(size_t) --activeVoices];
+    LoopedVoices::cull (voices, activeVoices);
 }
 
 juce::String mdaPiano::parameterName (int index)
