@@ -1,7 +1,7 @@
 #include "Instruments/mdaEPiano.h"
 
-#include "Instruments/LoopedVoices.h"
 #include "Instruments/EPianoSampleTable.h"
+#include "Instruments/LoopedVoices.h"
 
 #include <algorithm>
 #include <cmath>
