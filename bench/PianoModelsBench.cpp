@@ -18,10 +18,11 @@ using namespace corvane;
 template <typename Model>
 void thirtyTwoVoices (benchmark::State& state)
 {
-    Model model;
+    ProgramTable programs = Model::makePrograms();
+    programs.setValue (0, 0, 1.0f); // the longest decay
+    programs.setValue (0, 8, 1.0f); // 32 voices
+    Model model (programs);
     model.setRate (48000.0f);
-    model.setParameter (0, 1.0f); // the longest decay
-    model.setParameter (8, 1.0f); // 32 voices
 
     juce::MidiBuffer chord, none;
     for (int note = 0; note < 32; ++note)

@@ -12,19 +12,19 @@ namespace corvane
 // Parameters in order: Envelope Decay, Envelope Release, Hardness, Treble
 // Boost, Modulation, LFO Rate, Velocity Sense, Stereo Width, Polyphony,
 // Fine Tuning, Random Detuning, Overdrive.
-const std::array<mdaEPiano::FactoryProgram, mdaEPiano::numPrograms> mdaEPiano::factoryPrograms { {
-    { "Plain", { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.65f, 0.25f, 0.5f, 0.5f, 0.5f, 0.146f, 0.0f } },
-    { "Bright", { 0.5f, 0.5f, 1.0f, 0.8f, 0.5f, 0.65f, 0.25f, 0.5f, 0.5f, 0.5f, 0.146f, 0.5f } },
-    { "Mellow", { 0.5f, 0.5f, 0.0f, 0.0f, 0.5f, 0.65f, 0.25f, 0.5f, 0.5f, 0.5f, 0.246f, 0.0f } },
-    { "Autopan", { 0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.65f, 0.25f, 0.5f, 0.5f, 0.5f, 0.246f, 0.0f } },
-    { "Tremolo", { 0.5f, 0.5f, 0.5f, 0.5f, 0.75f, 0.65f, 0.25f, 0.5f, 0.5f, 0.5f, 0.246f, 0.0f } },
-} };
-
-mdaEPiano::mdaEPiano() : samples (EPianoSampleTable::get().data())
+ProgramTable mdaEPiano::makePrograms()
 {
-    for (size_t i = 0; i < programs.size(); ++i)
-        programs[i] = factoryPrograms[i].values;
+    return ProgramTable (numParameters, {
+        { "Plain", { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.65f, 0.25f, 0.5f, 0.5f, 0.5f, 0.146f, 0.0f } },
+        { "Bright", { 0.5f, 0.5f, 1.0f, 0.8f, 0.5f, 0.65f, 0.25f, 0.5f, 0.5f, 0.5f, 0.146f, 0.5f } },
+        { "Mellow", { 0.5f, 0.5f, 0.0f, 0.0f, 0.5f, 0.65f, 0.25f, 0.5f, 0.5f, 0.5f, 0.246f, 0.0f } },
+        { "Autopan", { 0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.65f, 0.25f, 0.5f, 0.5f, 0.5f, 0.246f, 0.0f } },
+        { "Tremolo", { 0.5f, 0.5f, 0.5f, 0.5f, 0.75f, 0.65f, 0.25f, 0.5f, 0.5f, 0.5f, 0.246f, 0.0f } },
+    });
+}
 
+mdaEPiano::mdaEPiano (ProgramTable& table) : programs (table), samples (EPianoSampleTable::get().data())
+{
     recalculate();
 }
 
@@ -38,29 +38,6 @@ void mdaEPiano::setRate (float rate)
     recalculate();
 }
 
-void mdaEPiano::setCurrentProgram (int index)
-{
-    if (index < 0 || index >= numPrograms)
-        return;
-
-    currentProgram = index;
-    recalculate();
-}
-
-float mdaEPiano::getParameter (int index) const noexcept
-{
-    return index >= 0 && index < numParameters ? programs[(size_t) currentProgram][(size_t) index] : 0.0f;
-}
-
-void mdaEPiano::setParameter (int index, float value)
-{
-    if (index < 0 || index >= numParameters)
-        return;
-
-    programs[(size_t) currentProgram][(size_t) index] = value;
-    recalculate();
-}
-
 int mdaEPiano::polyphonyFor (float value) noexcept
 {
     return std::clamp (1 + (int) (31.9f * value), 1, maxVoices);
@@ -68,7 +45,7 @@ int mdaEPiano::polyphonyFor (float value) noexcept
 
 void mdaEPiano::recalculate()
 {
-    p = programs[(size_t) currentProgram];
+    programs.copyCurrentValues (p.data());
 
     hardnessOffset = (int) (12.0f * p[2] - 6.0f);
     trebleGain = 4.0f * p[3] * p[3] - 1.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Instruments/SampleZone.h"
+#include "Instruments/ProgramTable.h"
+#include "Instruments/SynthModel.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -27,19 +28,15 @@ namespace corvane
     else on the audio thread, where nothing allocates. parameterName and
     parameterDisplay are pure and serve any thread.
 */
-class mdaEPiano
+class mdaEPiano final : public SynthModel
 {
 public:
     static constexpr int numParameters = 12;
     static constexpr int numPrograms = 5;
     static constexpr int maxVoices = 32;
 
-    struct FactoryProgram
-    {
-        const char* name;
-        std::array<float, numParameters> values;
-    };
-    static const std::array<FactoryProgram, numPrograms> factoryPrograms;
+    /** The built-in programs. */
+    static ProgramTable makePrograms();
 
     struct Voice
     {
@@ -55,23 +52,16 @@ public:
         int note = 0;
     };
 
-    mdaEPiano();
+    explicit mdaEPiano (ProgramTable& programs);
 
     /** Sample rate in Hz, then recalculate. */
-    void setRate (float rate);
+    void setRate (float rate) override;
     /** Re-derives every value from the current program; resets the modulation depths to it. */
-    void recalculate();
+    void recalculate() override;
     /** Applies the block's MIDI at its start, then writes n samples to both arrays. */
-    void renderBlock (float* left, float* right, int n, const juce::MidiBuffer& midi);
+    void renderBlock (float* left, float* right, int n, const juce::MidiBuffer& midi) override;
     /** Note-on for velocity 1..127, release for 0. */
     void handleNote (int note, int velocity);
-
-    int getCurrentProgram() const noexcept { return currentProgram; }
-    /** Makes index current (ignored outside the table) and recalculates. */
-    void setCurrentProgram (int index);
-    float getParameter (int index) const noexcept;
-    /** Stores value into the current program and recalculates. */
-    void setParameter (int index, float value);
 
     /** Parameter names; "Overdrive" for any index above 10. */
     static juce::String parameterName (int index);
@@ -91,8 +81,7 @@ private:
     void applyMessage (const juce::MidiMessage& message);
     void startVoice (int note, int velocity);
 
-    std::array<std::array<float, numParameters>, numPrograms> programs;
-    int currentProgram = 0;
+    ProgramTable& programs;
     std::array<float, numParameters> p {};
 
     float sampleRate = 44100.0f, inverseRate = 1.0f / 44100.0f;

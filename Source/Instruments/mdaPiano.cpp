@@ -12,22 +12,22 @@ namespace corvane
 // Parameters in order: Envelope Decay, Envelope Release, Hardness Offset,
 // Velocity to Hardness, Muffling Filter, Velocity to Muffling, Velocity
 // Sensitivity, Stereo Width, Polyphony, Fine Tuning, Random Detuning, Stretch Tuning.
-const std::array<mdaPiano::FactoryProgram, mdaPiano::numPrograms> mdaPiano::factoryPrograms { {
-    { "Bright", { 0.5f, 0.5f, 0.5f, 0.5f, 0.803f, 0.251f, 0.376f, 0.5f, 0.33f, 0.5f, 0.246f, 0.5f } },
-    { "Plain", { 0.5f, 0.5f, 0.5f, 0.5f, 0.751f, 0.0f, 0.452f, 0.0f, 0.0f, 0.5f, 0.0f, 0.5f } },
-    { "Compressed", { 0.902f, 0.399f, 0.623f, 0.5f, 1.0f, 0.331f, 0.299f, 0.499f, 0.33f, 0.5f, 0.0f, 0.5f } },
-    { "Dance", { 0.399f, 0.251f, 1.0f, 0.5f, 0.672f, 0.124f, 0.127f, 0.249f, 0.33f, 0.5f, 0.283f, 0.667f } },
-    { "Concert", { 0.648f, 0.5f, 0.5f, 0.5f, 0.298f, 0.602f, 0.55f, 0.85f, 0.356f, 0.5f, 0.339f, 0.66f } },
-    { "Dark", { 0.5f, 0.602f, 0.0f, 0.5f, 0.304f, 0.2f, 0.336f, 0.651f, 0.33f, 0.5f, 0.317f, 0.5f } },
-    { "School", { 0.45f, 0.598f, 0.626f, 0.5f, 0.603f, 0.5f, 0.174f, 0.331f, 0.33f, 0.5f, 0.421f, 0.801f } },
-    { "Broken", { 0.05f, 0.957f, 0.5f, 0.5f, 0.299f, 1.0f, 0.0f, 0.5f, 0.33f, 0.45f, 0.718f, 0.0f } },
-} };
-
-mdaPiano::mdaPiano() : samples (PianoSampleTable::get().data())
+ProgramTable mdaPiano::makePrograms()
 {
-    for (size_t i = 0; i < programs.size(); ++i)
-        programs[i] = factoryPrograms[i].values;
+    return ProgramTable (numParameters, {
+        { "Bright", { 0.5f, 0.5f, 0.5f, 0.5f, 0.803f, 0.251f, 0.376f, 0.5f, 0.33f, 0.5f, 0.246f, 0.5f } },
+        { "Plain", { 0.5f, 0.5f, 0.5f, 0.5f, 0.751f, 0.0f, 0.452f, 0.0f, 0.0f, 0.5f, 0.0f, 0.5f } },
+        { "Compressed", { 0.902f, 0.399f, 0.623f, 0.5f, 1.0f, 0.331f, 0.299f, 0.499f, 0.33f, 0.5f, 0.0f, 0.5f } },
+        { "Dance", { 0.399f, 0.251f, 1.0f, 0.5f, 0.672f, 0.124f, 0.127f, 0.249f, 0.33f, 0.5f, 0.283f, 0.667f } },
+        { "Concert", { 0.648f, 0.5f, 0.5f, 0.5f, 0.298f, 0.602f, 0.55f, 0.85f, 0.356f, 0.5f, 0.339f, 0.66f } },
+        { "Dark", { 0.5f, 0.602f, 0.0f, 0.5f, 0.304f, 0.2f, 0.336f, 0.651f, 0.33f, 0.5f, 0.317f, 0.5f } },
+        { "School", { 0.45f, 0.598f, 0.626f, 0.5f, 0.603f, 0.5f, 0.174f, 0.331f, 0.33f, 0.5f, 0.421f, 0.801f } },
+        { "Broken", { 0.05f, 0.957f, 0.5f, 0.5f, 0.299f, 1.0f, 0.0f, 0.5f, 0.33f, 0.45f, 0.718f, 0.0f } },
+    });
+}
 
+mdaPiano::mdaPiano (ProgramTable& table) : programs (table), samples (PianoSampleTable::get().data())
+{
     recalculate();
 }
 
@@ -43,29 +43,6 @@ void mdaPiano::setRate (float rate)
     recalculate();
 }
 
-void mdaPiano::setCurrentProgram (int index)
-{
-    if (index < 0 || index >= numPrograms)
-        return;
-
-    currentProgram = index;
-    recalculate();
-}
-
-float mdaPiano::getParameter (int index) const noexcept
-{
-    return index >= 0 && index < numParameters ? programs[(size_t) currentProgram][(size_t) index] : 0.0f;
-}
-
-void mdaPiano::setParameter (int index, float value)
-{
-    if (index < 0 || index >= numParameters)
-        return;
-
-    programs[(size_t) currentProgram][(size_t) index] = value;
-    recalculate();
-}
-
 int mdaPiano::polyphonyFor (float value) noexcept
 {
     return std::clamp (8 + (int) (24.9f * value), 8, maxVoices);
@@ -73,7 +50,7 @@ int mdaPiano::polyphonyFor (float value) noexcept
 
 void mdaPiano::recalculate()
 {
-    p = programs[(size_t) currentProgram];
+    programs.copyCurrentValues (p.data());
 
     hardnessOffset = (int) (12.0f * p[2] - 6.0f);
     velocityToHardness = 0.12f * p[3];

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Instruments/SampleZone.h"
+#include "Instruments/ProgramTable.h"
+#include "Instruments/SynthModel.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -24,7 +25,7 @@ namespace corvane
     audio thread, where nothing allocates. parameterName and parameterDisplay
     are pure and serve any thread.
 */
-class mdaPiano
+class mdaPiano final : public SynthModel
 {
 public:
     static constexpr int numParameters = 12;
@@ -32,12 +33,8 @@ public:
     static constexpr int maxVoices = 32;
     static constexpr int undampedNote = 94;
 
-    struct FactoryProgram
-    {
-        const char* name;
-        std::array<float, numParameters> values;
-    };
-    static const std::array<FactoryProgram, numPrograms> factoryPrograms;
+    /** The built-in programs. */
+    static ProgramTable makePrograms();
 
     struct Voice
     {
@@ -56,23 +53,16 @@ public:
         int note = 0;
     };
 
-    mdaPiano();
+    explicit mdaPiano (ProgramTable& programs);
 
     /** Sample rate in Hz; clears the comb and recalculates. */
-    void setRate (float rate);
+    void setRate (float rate) override;
     /** Re-derives every value from the current program. */
-    void recalculate();
+    void recalculate() override;
     /** Applies the block's MIDI at its start, then writes n samples to both arrays. */
-    void renderBlock (float* left, float* right, int n, const juce::MidiBuffer& midi);
+    void renderBlock (float* left, float* right, int n, const juce::MidiBuffer& midi) override;
     /** Note-on for velocity 1..127, release for 0. */
     void handleNote (int note, int velocity);
-
-    int getCurrentProgram() const noexcept { return currentProgram; }
-    /** Makes index current (ignored outside the table) and recalculates. */
-    void setCurrentProgram (int index);
-    float getParameter (int index) const noexcept;
-    /** Stores value into the current program and recalculates. */
-    void setParameter (int index, float value);
 
     /** Names of parameters 0..10; empty for others. */
     static juce::String parameterName (int index);
@@ -92,8 +82,7 @@ private:
     void applyMessage (const juce::MidiMessage& message);
     void startVoice (int note, int velocity);
 
-    std::array<std::array<float, numParameters>, numPrograms> programs;
-    int currentProgram = 0;
+    ProgramTable& programs;
     std::array<float, numParameters> p {};
 
     float sampleRate = 44100.0f, inverseRate = 1.0f / 44100.0f;

@@ -172,7 +172,8 @@ TEST (EPianoLoopPreparation, RunsOnceWhenModelsAreMadeOnSeveralThreadsAtOnce)
     std::vector<const std::int16_t*> seen (8);
     for (size_t t = 0; t < seen.size(); ++t)
         threads.emplace_back ([&seen, t] {
-            mdaEPiano model;
+            auto programs = mdaEPiano::makePrograms();
+            mdaEPiano model (programs);
             seen[t] = EPianoSampleTable::get().data();
         });
     for (auto& thread : threads)

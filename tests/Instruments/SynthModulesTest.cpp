@@ -1,8 +1,10 @@
 #include "Engine/Player/VorlanFrame.h"
 #include "Engine/Processors/BuiltInModuleRegistry.h"
 #include "Instruments/DX10Synth.h"
+#include "Instruments/EPianoSynth.h"
 #include "Instruments/InstrumentModules.h"
 #include "Instruments/JX10Synth.h"
+#include "Instruments/PianoSynth.h"
 
 #include "Instruments/SynthTesting.h"
 #include "Support/AllocationCounter.h"
@@ -32,11 +34,14 @@ namespace
         std::function<ProgrammedSynth*()> make;
         int parameters, programs, stateSize;
         int ignoredProgramChange;
+        bool takesProgramChanges = true; // MIDI program changes inside the block
     };
 
     const Kind kinds[] = {
         { "JX10 AM Synth", [] { return new JX10Synth(); }, 24, 45, 124, 45 },
         { "DX10 FM Synth", [] { return new DX10Synth(); }, 16, 22, 92, 22 },
+        { "MDA Piano", [] { return new PianoSynth(); }, 12, 8, 76, 8, false },
+        { "MDA E-Piano", [] { return new EPianoSynth(); }, 12, 5, 76, 5, false },
     };
 
     /** Plays a frame through a module, block by block; notes are added and
@@ -169,7 +174,7 @@ TEST (SynthModules, StateCopiesProgramValuesAndNameAndTheSound)
     {
         SCOPED_TRACE (kind.name);
         std::unique_ptr<ProgrammedSynth> source (kind.make()), copy (kind.make());
-        source->setCurrentProgram (5);
+        source->setCurrentProgram (std::min (5, kind.programs - 1));
         source->setParameter (1, 0.123f);
 
         auto block = stateOf (*source);
@@ -279,7 +284,7 @@ TEST (SynthModules, PlayTheFramesNotes)
         EXPECT_EQ (module->getCurrentProgramName(), module->getProgramName (0));
         player.frame.addMidiEvent (juce::MidiMessage::programChange (1, 2));
         player.play (1);
-        EXPECT_EQ (module->getCurrentProgramName(), module->getProgramName (2));
+        EXPECT_EQ (module->getCurrentProgramName(), module->getProgramName (kind.takesProgramChanges ? 2 : 0));
     }
 }
 

@@ -14,21 +14,13 @@ namespace
     constexpr int plain = 0, autopan = 3, tremolo = 4;
     enum Parameter { envelopeDecay = 0, modulation = 4, lfoRate = 5, polyphony = 8, overdrive = 11 };
 
-    mdaEPiano makeModel (int program, std::initializer_list<std::pair<int, float>> changes = {})
-    {
-        mdaEPiano model;
-        model.setRate (44100.0f);
-        model.setCurrentProgram (program);
-        for (const auto& [index, value] : changes)
-            model.setParameter (index, value);
-        return model;
-    }
+    using EPiano = ModelRig<mdaEPiano>;
 
     StereoSignal play (int program, std::initializer_list<std::pair<int, float>> changes,
                        const std::vector<juce::MidiMessage>& messages, int n)
     {
-        auto model = makeModel (program, changes);
-        return renderModel (model, messages, n);
+        EPiano rig (program, changes);
+        return rig.render (messages, n);
     }
 
     /** Times (in samples, interpolated) at which x crosses zero upward. */
@@ -47,23 +39,23 @@ TEST (EPianoModel, VelocityChoosesTheLayer)
     const std::pair<int, int> cases[] = { { 1, 0 }, { 48, 0 }, { 49, 1 }, { 80, 1 }, { 81, 2 }, { 127, 2 } };
     for (const auto& [velocity, layer] : cases)
     {
-        auto model = makeModel (plain);
-        model.handleNote (60, velocity);
+        EPiano rig (plain);
+        rig.model.handleNote (60, velocity);
         const auto& record = EPianoSampleTable::records[(size_t) (12 + layer)];
-        EXPECT_EQ (model.getVoice (0).position, record.start) << velocity;
-        EXPECT_EQ (model.getVoice (0).end, record.end - 1) << velocity;
+        EXPECT_EQ (rig.model.getVoice (0).position, record.start) << velocity;
+        EXPECT_EQ (rig.model.getVoice (0).end, record.end - 1) << velocity;
     }
 }
 
 TEST (EPianoModel, KeyZoneNinePlaysOneRegionForTheLowerTwoLayers)
 {
-    auto soft = makeModel (plain), medium = makeModel (plain), hard = makeModel (plain);
-    soft.handleNote (92, 40);
-    medium.handleNote (92, 70);
-    hard.handleNote (92, 100);
-    EXPECT_EQ (soft.getVoice (0).position, medium.getVoice (0).position);
-    EXPECT_EQ (soft.getVoice (0).end, medium.getVoice (0).end);
-    EXPECT_NE (soft.getVoice (0).position, hard.getVoice (0).position);
+    EPiano soft, medium, hard;
+    soft.model.handleNote (92, 40);
+    medium.model.handleNote (92, 70);
+    hard.model.handleNote (92, 100);
+    EXPECT_EQ (soft.model.getVoice (0).position, medium.model.getVoice (0).position);
+    EXPECT_EQ (soft.model.getVoice (0).end, medium.model.getVoice (0).end);
+    EXPECT_NE (soft.model.getVoice (0).position, hard.model.getVoice (0).position);
 }
 
 TEST (EPianoModel, MessagesThatMustChangeNothingLeaveTheSoundBitIdentical)
@@ -94,22 +86,22 @@ TEST (EPianoModel, MessagesThatMustChangeNothingLeaveTheSoundBitIdentical)
 
 TEST (EPianoModel, TheWheelHoldsItsDepthUntilTheNextParameterChange)
 {
-    auto model = makeModel (plain, { { lfoRate, 1.0f } });
-    renderModel (model, { controller (1, 100), noteOn (60, 90) }, 4096);
-    model.setParameter (lfoRate, 1.0f); // recalculates: Plain has no modulation again
-    const auto moved = renderModel (model, {}, 4096);
+    EPiano rig (plain, { { lfoRate, 1.0f } });
+    rig.render ({ controller (1, 100), noteOn (60, 90) }, 4096);
+    rig.set (lfoRate, 1.0f); // recalculates: Plain has no modulation again
+    const auto moved = rig.render ({}, 4096);
 
-    auto reference = makeModel (plain, { { lfoRate, 1.0f } });
-    renderModel (reference, { noteOn (60, 90) }, 4096);
-    const auto still = renderModel (reference, {}, 4096);
+    EPiano reference (plain, { { lfoRate, 1.0f } });
+    reference.render ({ noteOn (60, 90) }, 4096);
+    const auto still = reference.render ({}, 4096);
     EXPECT_EQ (moved.left, still.left);
 }
 
 TEST (EPianoModel, Controller123AtValueZeroFadesEveryVoice)
 {
-    auto model = makeModel (plain);
-    renderModel (model, { noteOn (48, 100), noteOn (60, 100), noteOn (72, 100) }, 2048);
-    const auto faded = renderModel (model, { controller (123, 0) }, 1024);
+    EPiano rig;
+    rig.render ({ noteOn (48, 100), noteOn (60, 100), noteOn (72, 100) }, 2048);
+    const auto faded = rig.render ({ controller (123, 0) }, 1024);
     EXPECT_LT (rmsOf (faded.left, 600, 1024), 0.01 * rmsOf (faded.left, 0, 200));
 }
 
@@ -200,13 +192,13 @@ TEST (EPianoModel, AReleasedNoteFallsBy40dBWithinASecondAndThenToExactSilence)
 {
     for (const int note : { 40, 60, 100 })
     {
-        auto model = makeModel (plain);
-        const auto held = renderModel (model, { noteOn (note, 100) }, 22050);
-        const auto released = renderModel (model, { noteOff (note) }, 2 * 44100);
+        EPiano rig;
+        const auto held = rig.render ({ noteOn (note, 100) }, 22050);
+        const auto released = rig.render ({ noteOff (note) }, 2 * 44100);
 
         EXPECT_LT (decibels (rmsOf (released.left, 44100 - 2048, 44100) / rmsOf (held.left, 22050 - 2048, 22050)), -40.0) << note;
-        EXPECT_EQ (model.getActiveVoices(), 0) << note;
-        const auto tail = renderModel (model, {}, 512);
+        EXPECT_EQ (rig.model.getActiveVoices(), 0) << note;
+        const auto tail = rig.render ({}, 512);
         EXPECT_EQ (tail.left, std::vector<float> (512, 0.0f)) << note;
         EXPECT_EQ (tail.right, std::vector<float> (512, 0.0f)) << note;
     }
@@ -214,20 +206,20 @@ TEST (EPianoModel, AReleasedNoteFallsBy40dBWithinASecondAndThenToExactSilence)
 
 TEST (EPianoModel, PolyphonyZeroGivesOneVoiceThatEachNewNoteTakes)
 {
-    auto model = makeModel (plain, { { polyphony, 0.0f } });
+    EPiano single (plain, { { polyphony, 0.0f } });
     for (const int note : { 50, 55, 62 })
     {
-        model.handleNote (note, 90);
-        EXPECT_EQ (model.getActiveVoices(), 1);
-        EXPECT_EQ (model.getVoice (0).note, note);
+        single.model.handleNote (note, 90);
+        EXPECT_EQ (single.model.getActiveVoices(), 1);
+        EXPECT_EQ (single.model.getVoice (0).note, note);
     }
 
     for (const float value : { 1.0f, 1.01f, 2.0f })
     {
-        auto full = makeModel (plain, { { polyphony, value } });
+        EPiano full (plain, { { polyphony, value } });
         for (int note = 30; note < 80; ++note)
-            full.handleNote (note, 90);
-        EXPECT_EQ (full.getActiveVoices(), 32) << value;
+            full.model.handleNote (note, 90);
+        EXPECT_EQ (full.model.getActiveVoices(), 32) << value;
     }
 }
 
@@ -245,7 +237,8 @@ TEST (EPianoModel, DisplaysAndNames)
 
 TEST (EPianoModel, SteadyBlocksWithNotesStartingAndEndingDoNotAllocate)
 {
-    auto model = makeModel (tremolo);
+    EPiano rig (tremolo);
+    auto& model = rig.model;
     std::vector<juce::MidiBuffer> blocks (64);
     for (int b = 0; b < 64; ++b)
     {

@@ -14,13 +14,14 @@ namespace
     constexpr int plain = 1, bright = 0;
     enum Parameter { envelopeRelease = 1, hardnessOffset = 2, stereoWidth = 7, polyphony = 8 };
 
+    using Piano = ModelRig<mdaPiano>;
+
     struct PianoModel : ::testing::Test
     {
-        PianoModel() { piano.setRate (44100.0f); }
+        StereoSignal render (const std::vector<juce::MidiMessage>& messages, int n) { return rig.render (messages, n); }
 
-        StereoSignal render (const std::vector<juce::MidiMessage>& messages, int n) { return renderModel (piano, messages, n); }
-
-        mdaPiano piano;
+        Piano rig;
+        mdaPiano& piano = rig.model;
     };
 
     int zoneOfVoice (const mdaPiano::Voice& voice)
@@ -50,11 +51,9 @@ TEST_F (PianoModel, MessagesThatMustChangeNothingLeaveTheSoundBitIdentical)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        mdaPiano a, b;
-        a.setRate (44100.0f);
-        b.setRate (44100.0f);
-        const auto expected = renderModel (a, c.reference, 6000);
-        const auto actual = renderModel (b, c.changed, 6000);
+        Piano a, b;
+        const auto expected = a.render (c.reference, 6000);
+        const auto actual = b.render (c.changed, 6000);
         EXPECT_EQ (actual.left, expected.left);
         EXPECT_EQ (actual.right, expected.right);
     }
@@ -63,9 +62,8 @@ TEST_F (PianoModel, MessagesThatMustChangeNothingLeaveTheSoundBitIdentical)
 TEST_F (PianoModel, NoteOffDampsNotesBelow94)
 {
     const auto held = render ({ noteOn (93, 90) }, 4410);
-    mdaPiano damped;
-    damped.setRate (44100.0f);
-    const auto released = renderModel (damped, { noteOn (93, 90), noteOff (93) }, 4410);
+    Piano damped;
+    const auto released = damped.render ({ noteOn (93, 90), noteOff (93) }, 4410);
     EXPECT_LT (rmsOf (released.left, 3400, 4410), 0.5 * rmsOf (held.left, 3400, 4410));
 }
 
@@ -85,11 +83,9 @@ TEST_F (PianoModel, ZoneFollowsHardnessAndVelocity)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "hardness " << c.hardness << " note " << c.note << " velocity " << c.velocity);
-        mdaPiano model;
-        model.setCurrentProgram (plain);
-        model.setParameter (hardnessOffset, c.hardness);
-        model.handleNote (c.note, c.velocity);
-        EXPECT_EQ (zoneOfVoice (model.getVoice (0)), c.zone);
+        Piano model (plain, { { hardnessOffset, c.hardness } });
+        model.model.handleNote (c.note, c.velocity);
+        EXPECT_EQ (zoneOfVoice (model.model.getVoice (0)), c.zone);
     }
 }
 
@@ -97,18 +93,17 @@ TEST_F (PianoModel, ResetControllersFadeEveryVoiceAtOnce)
 {
     for (const int number : { 123, 127 })
     {
-        mdaPiano model;
-        model.setRate (44100.0f);
-        renderModel (model, { noteOn (48, 100), noteOn (60, 100), noteOn (72, 100) }, 2048);
-        const auto faded = renderModel (model, { controller (number, 0) }, 1024);
+        Piano model;
+        model.render ({ noteOn (48, 100), noteOn (60, 100), noteOn (72, 100) }, 2048);
+        const auto faded = model.render ({ controller (number, 0) }, 1024);
         EXPECT_LT (rmsOf (faded.left, 600, 1024), 0.01 * rmsOf (faded.left, 0, 200)) << number;
     }
 }
 
 TEST_F (PianoModel, StereoWidthZeroGivesIdenticalChannels)
 {
-    piano.setCurrentProgram (plain);
-    ASSERT_EQ (piano.getParameter (stereoWidth), 0.0f);
+    rig.select (plain);
+    ASSERT_EQ (rig.get (stereoWidth), 0.0f);
     const auto out = render ({ noteOn (36, 100), noteOn (60, 80), noteOn (90, 70) }, 8192);
     EXPECT_EQ (out.left, out.right);
     EXPECT_GT (rmsOf (out.left, 0, 8192), 0.01);
@@ -119,12 +114,10 @@ TEST_F (PianoModel, CombAddsTheDelayedSumInOppositionOnTheTwoChannels)
     for (const auto& [rate, delay] : { std::pair { 48000.0f, 127 }, std::pair { 96000.0f, 255 } })
     {
         SCOPED_TRACE (rate);
-        mdaPiano model;
-        model.setCurrentProgram (bright);
-        model.setRate (rate);
-        EXPECT_EQ (model.getCombDelay(), delay);
-        const float depth = model.getParameter (stereoWidth) * model.getParameter (stereoWidth);
-        const auto out = renderModel (model, { noteOn (60, 100) }, 4096);
+        Piano model (bright, {}, rate);
+        EXPECT_EQ (model.model.getCombDelay(), delay);
+        const float depth = model.get (stereoWidth) * model.get (stereoWidth);
+        const auto out = model.render ({ noteOn (60, 100) }, 4096);
 
         auto worstError = [&] (int lag) {
             double worst = 0.0;
@@ -145,14 +138,14 @@ TEST_F (PianoModel, CombDepthActsAtOnceOnAProgramChange)
 {
     const auto out = render ({ noteOn (60, 100) }, 2048);
     ASSERT_NE (out.left, out.right);
-    piano.setCurrentProgram (plain);
+    rig.select (plain);
     const auto after = render ({}, 1024);
     EXPECT_EQ (after.left, after.right);
 }
 
 TEST_F (PianoModel, AFullVoiceTableStealsTheQuietestVoice)
 {
-    piano.setParameter (polyphony, 1.0f);
+    rig.set (polyphony, 1.0f);
     for (int i = 0; i < 32; ++i)
         render ({ noteOn (40 + i, 30 + 2 * i) }, 64);
     ASSERT_EQ (piano.getActiveVoices(), 32);
@@ -176,25 +169,22 @@ TEST_F (PianoModel, PolyphonyLimitsTheVoicesAndNeverExceeds32)
     };
     for (const auto c : { Case { 0.0f, 8 }, Case { 0.5f, 20 }, Case { 1.0f, 32 }, Case { 1.01f, 32 }, Case { 2.0f, 32 } })
     {
-        mdaPiano model;
-        model.setParameter (polyphony, c.value);
+        Piano model (bright, { { polyphony, c.value } });
         for (int note = 30; note < 80; ++note)
-            model.handleNote (note, 90);
-        EXPECT_EQ (model.getActiveVoices(), c.voices) << c.value;
+            model.model.handleNote (note, 90);
+        EXPECT_EQ (model.model.getActiveVoices(), c.voices) << c.value;
         EXPECT_EQ (mdaPiano::parameterDisplay (polyphony, c.value), juce::String (c.voices));
     }
 }
 
 TEST_F (PianoModel, Note69PlaysAt440HzAndLouderWithVelocity)
 {
-    piano.setCurrentProgram (plain);
+    rig.select (plain);
     const auto loud = render ({ noteOn (69, 100) }, 16384);
     EXPECT_NEAR (cents (peakFrequency (loud.left, 4096, 8192, 440.0, 44100.0), 440.0), 0.0, 3.0);
 
-    mdaPiano soft;
-    soft.setRate (44100.0f);
-    soft.setCurrentProgram (plain);
-    const auto quiet = renderModel (soft, { noteOn (69, 50) }, 16384);
+    Piano soft (plain);
+    const auto quiet = soft.render ({ noteOn (69, 50) }, 16384);
     EXPECT_GT (rmsOf (loud.left, 0, 16384), 2.0 * rmsOf (quiet.left, 0, 16384));
 }
 
@@ -203,15 +193,13 @@ TEST_F (PianoModel, AReleasedNoteFallsBy40dBWithinASecondAndThenToExactSilence)
     for (const int program : { plain, bright })
     {
         SCOPED_TRACE (program);
-        mdaPiano model;
-        model.setRate (44100.0f);
-        model.setCurrentProgram (program);
-        const auto held = renderModel (model, { noteOn (60, 100) }, 22050);
-        const auto released = renderModel (model, { noteOff (60) }, 3 * 44100);
+        Piano model (program);
+        const auto held = model.render ({ noteOn (60, 100) }, 22050);
+        const auto released = model.render ({ noteOff (60) }, 3 * 44100);
 
         EXPECT_LT (decibels (rmsOf (released.left, 44100 - 2048, 44100) / rmsOf (held.left, 22050 - 2048, 22050)), -40.0);
-        EXPECT_EQ (model.getActiveVoices(), 0);
-        const auto tail = renderModel (model, {}, 512);
+        EXPECT_EQ (model.model.getActiveVoices(), 0);
+        const auto tail = model.render ({}, 512);
         EXPECT_EQ (tail.left, std::vector<float> (512, 0.0f));
         EXPECT_EQ (tail.right, std::vector<float> (512, 0.0f));
     }
