@@ -19,6 +19,7 @@ function(corvane_subsystem_library target)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/Source")
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
     corvane_warnings(${target})
+    set_property(GLOBAL APPEND PROPERTY CORVANE_SUBSYSTEM_LIBRARIES ${target})
 endfunction()
 
 # One GoogleTest executable per test folder, labelled by subsystem in ctest.

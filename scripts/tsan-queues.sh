@@ -16,7 +16,7 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
     cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCORVANE_SANITIZE_THREAD=ON -DCORVANE_BUILD_BENCHMARKS=OFF "$@"
 fi
-cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests corvane_convolution_tests corvane_effects_tests corvane_song_tests
+cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests corvane_convolution_tests corvane_effects_tests corvane_song_tests corvane_scripted_tests
 # halt_on_error makes the first report fail the run instead of only being printed.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Engine/corvane_engine_tests --gtest_filter='LockFreeQueue*:ModulePreparationThreads*:ExternalProcessorTest.Swapped*:VorlanFilterContext.BanksReplacedWhileVoicesStart'
@@ -27,3 +27,5 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
 # The recorder's audio, writer and finishing threads.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Song/corvane_song_tests --gtest_filter='WavMuxerThreads*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+    build-tsan/tests/Effects/Scripted/corvane_scripted_tests --gtest_filter='*AnotherThread*'

@@ -114,9 +114,9 @@ bool VSTHostProcessor::hasEditor() { return false; }
 
 std::unique_ptr<juce::Component> VSTHostProcessor::createEditor() { return nullptr; }
 
-bool VSTHostProcessor::createScriptedEditor (int, juce::uint8*) { return false; }
+bool VSTHostProcessor::createScriptedEditor (int, ScriptedEditorStream&) { return false; }
 
-bool VSTHostProcessor::paintScriptedEditor (int, juce::uint8*) { return false; }
+bool VSTHostProcessor::paintScriptedEditor (int, ScriptedEditorStream&) { return false; }
 
 int VSTHostProcessor::getEditorHeightUnits (int) { return 8; }
 

@@ -15,6 +15,7 @@ class PluginDescription;
 namespace corvane
 {
 class VorlanFrame;
+class ScriptedEditorStream;
 
 /** The interface of every module that can sit in a module slot: built-in MIDI
     processors, instruments, effects, analysis tools and hosted plug-ins.
@@ -115,10 +116,10 @@ public:
     virtual bool hasEditor();
     /** A new editor component, owned by the caller, or null. */
     virtual std::unique_ptr<juce::Component> createEditor();
-    /** Scripted effects write their editor's layout or drawing commands into the
-        buffer; false when the module has none. */
-    virtual bool createScriptedEditor (int sizeInBytes, juce::uint8* buffer);
-    virtual bool paintScriptedEditor (int sizeInBytes, juce::uint8* buffer);
+    /** Scripted effects append the layout (or the painting) of one editor panel
+        to the stream; false when the module has none. */
+    virtual bool createScriptedEditor (int panel, ScriptedEditorStream& stream);
+    virtual bool paintScriptedEditor (int panel, ScriptedEditorStream& stream);
     /** Height of the module's editor in half-row units for a given width. */
     virtual int getEditorHeightUnits (int width);
 
