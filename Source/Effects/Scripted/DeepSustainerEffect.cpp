@@ -425,7 +425,6 @@ private:
 
     void loadPreset (int k)
     {
-        outputLevel = 0.5;
         for (int i = 0; i < numParameters; ++i)
             parameters[(size_t) i].store (presets[k][i], std::memory_order_relaxed);
     }
@@ -464,7 +463,8 @@ private:
     std::array<std::atomic<double>, numParameters> parameters {};
     std::atomic<bool> stale { false };
     std::atomic<bool> prepared { false };
-    double outputLevel = 0.5;
+    // Every preset sets the output level to 0.5 and nothing else changes it.
+    static constexpr double outputLevel = 0.5;
     int sampleRate = 44100;
     int harmonicCount = 8;
     int productKind = 0;
