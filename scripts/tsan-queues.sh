@@ -3,8 +3,10 @@
 # and runs the queue tests there, the two-thread stress test included, the module
 # swap while a device thread restarts the device, the hosted-module swap, the
 # sample-bank hand-over between the message and audio threads, the
-# convolver's worker hand-over and the effects' parameter changes against running
-# blocks. Fails on any test failure or sanitizer report.
+# convolver's worker hand-over, the effects' parameter changes against running
+# blocks, the synthesiser modules' edits against running blocks and the shared
+# sample tables made by models on several threads at once. Fails on any test
+# failure or sanitizer report.
 # Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +18,7 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
     cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCORVANE_SANITIZE_THREAD=ON -DCORVANE_BUILD_BENCHMARKS=OFF "$@"
 fi
-cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests corvane_convolution_tests corvane_effects_tests corvane_song_tests corvane_scripted_tests
+cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests corvane_convolution_tests corvane_effects_tests corvane_song_tests corvane_scripted_tests corvane_instruments_tests
 # halt_on_error makes the first report fail the run instead of only being printed.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Engine/corvane_engine_tests --gtest_filter='LockFreeQueue*:ModulePreparationThreads*:ExternalProcessorTest.Swapped*:VorlanFilterContext.BanksReplacedWhileVoicesStart'
@@ -29,3 +31,5 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Song/corvane_song_tests --gtest_filter='WavMuxerThreads*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Effects/Scripted/corvane_scripted_tests --gtest_filter='*AnotherThread*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+    build-tsan/tests/Instruments/corvane_instruments_tests --gtest_filter='EPianoLoopPreparation.RunsOnce*:SynthModules.EditsWhileBlocksRun'
