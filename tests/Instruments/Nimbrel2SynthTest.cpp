@@ -204,7 +204,7 @@ TEST (Nimbrel2Synth, Note69SoundsAt440HzAtBothRates)
         pad.synth->setParameter (3, 0.0f);
         pad.frame.addNote (1, 69, 100.0f, false);
         const size_t loop = rate == 44100 ? 262144 : 285327; // one whole loop of the sound
-        const auto out = pad.play ((int) (loop / PadPlayer::blockSize) + 40);
+        const auto out = pad.play ((int) ((loop + PadPlayer::blockSize - 1) / PadPlayer::blockSize) + 40);
         EXPECT_NEAR (cents (bandCentre (out, 40 * PadPlayer::blockSize, loop, 440.0, rate), 440.0), 0.0, 1.0);
     }
 }

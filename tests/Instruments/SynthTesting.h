@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -56,6 +58,12 @@ inline double decibels (double ratio) { return 20.0 * std::log10 (ratio); }
 /** Magnitude of the Hann-windowed spectrum of x at frequency f (Hz). */
 inline double spectrumAt (const std::vector<float>& x, size_t from, size_t length, double f, double rate)
 {
+    // A window past the rendered signal would read whatever lies beyond it.
+    if (from > x.size() || length > x.size() - from)
+    {
+        ADD_FAILURE() << "spectrum window " << from << "+" << length << " past " << x.size() << " samples";
+        return 0.0;
+    }
     std::complex<double> sum;
     const double w = 2.0 * std::numbers::pi * f / rate;
 
