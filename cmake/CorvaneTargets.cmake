@@ -7,14 +7,18 @@ endfunction()
 
 # One static library per subsystem folder: every .cpp in the folder belongs to
 # it. Subfolders are libraries of their own, unless RECURSE takes them in (the
-# engine groups its files in subfolders but stays one library).
+# engine groups its files in subfolders but stays one library). EXCLUDE names
+# files of the folder that are not part of the library (a program's main).
 function(corvane_subsystem_library target)
-    cmake_parse_arguments(ARG "RECURSE" "" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "RECURSE" "" "LINKS;EXCLUDE" ${ARGN})
     if(ARG_RECURSE)
         file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     else()
         file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     endif()
+    foreach(excluded ${ARG_EXCLUDE})
+        list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+    endforeach()
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/Source")
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})

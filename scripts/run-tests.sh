@@ -7,6 +7,8 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 # The queues' two-thread stress test, once more under the thread sanitizer.
 bash scripts/tsan-queues.sh
+# The readers of outside files, on hostile input, under the address sanitizer.
+bash scripts/asan-readers.sh
 cd build
 runner=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then

@@ -2,7 +2,10 @@
 
 #include "Engine/Devices/MidiPortSystem.h"
 #include "Engine/Processors/Processor2.h"
+#include "Engine/Devices/MidiOutputDevice.h"
 #include "EngineStubs.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
 
 namespace corvane::test
 {
@@ -21,5 +24,169 @@ class StubEngine : public StubModule<Processor2>
 {
 public:
     juce::String getName() override { return "engine"; }
+};
+/** A device whose blocks the test drives by hand. */
+class ManualDevice final : public juce::AudioIODevice
+{
+public:
+    ManualDevice (const juce::String& name, int ins, int outs)
+        : juce::AudioIODevice (name, "Manual"), numIns (ins), numOuts (outs) {}
+
+    juce::StringArray getOutputChannelNames() override { return channelNames (numOuts, "out"); }
+    juce::StringArray getInputChannelNames() override { return channelNames (numIns, "in"); }
+    juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 64, 256, 1024 }; }
+    int getDefaultBufferSize() override { return 256; }
+
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int size) override
+    {
+        activeIns = ins;
+        activeOuts = outs;
+        activeIns.setRange (numIns, 64, false);
+        activeOuts.setRange (numOuts, 64, false);
+        sampleRate = rate;
+        bufferSize = size;
+        opened = true;
+        return {};
+    }
+    void close() override { stop(); opened = false; }
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback* cb) override
+    {
+        if (cb != nullptr && callback == nullptr)
+        {
+            cb->audioDeviceAboutToStart (this);
+            callback = cb;
+        }
+    }
+    void stop() override
+    {
+        if (auto* cb = std::exchange (callback, nullptr))
+            cb->audioDeviceStopped();
+    }
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return sampleRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOuts; }
+    juce::BigInteger getActiveInputChannels() const override { return activeIns; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+    /** Runs one block with the given sample count; outputs start filled with 7s. */
+    void runBlock (int numSamples, float inputValue = 0.25f)
+    {
+        const int ins = activeIns.countNumberOfSetBits(), outs = activeOuts.countNumberOfSetBits();
+        inData.setSize (juce::jmax (1, ins), juce::jmax (1, numSamples));
+        inData.clear();
+        for (int c = 0; c < ins; ++c)
+            juce::FloatVectorOperations::fill (inData.getWritePointer (c), inputValue, numSamples);
+        outData.setSize (juce::jmax (1, outs), juce::jmax (1, numSamples));
+        for (int c = 0; c < outs; ++c)
+            juce::FloatVectorOperations::fill (outData.getWritePointer (c), 7.0f, numSamples);
+        if (callback != nullptr)
+            callback->audioDeviceIOCallbackWithContext (inData.getArrayOfReadPointers(), ins, outData.getArrayOfWritePointers(),
+                                                        outs, numSamples, {});
+    }
+
+    juce::AudioBuffer<float> inData, outData;
+
+private:
+    static juce::StringArray channelNames (int n, const char* prefix)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < n; ++i)
+            names.add (juce::String (prefix) + juce::String (i + 1));
+        return names;
+    }
+
+    int numIns, numOuts;
+    juce::BigInteger activeIns, activeOuts;
+    double sampleRate = 44100.0;
+    int bufferSize = 256;
+    bool opened = false;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+/** A device type of two ManualDevices, "Interface A" and "Interface B"; remembers the last one made. */
+class ManualDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    ManualDeviceType (int ins, int outs) : juce::AudioIODeviceType ("Manual"), numIns (ins), numOuts (outs) {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "Interface A", "Interface B" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override
+    {
+        return d == nullptr ? -1 : getDeviceNames (false).indexOf (d->getName());
+    }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String& out, const juce::String& in) override
+    {
+        const auto name = out.isNotEmpty() ? out : in;
+        if (refusesToOpen || ! getDeviceNames (false).contains (name))
+            return nullptr;
+        lastCreated = new ManualDevice (name, numIns, numOuts);
+        return lastCreated;
+    }
+
+    ManualDevice* lastCreated = nullptr;
+    bool refusesToOpen = false; // a machine whose interface is listed but cannot be opened
+
+private:
+    int numIns, numOuts;
+};
+
+/** What the fake ports did, in order. */
+struct FakePortLog
+{
+    juce::StringArray opened, closed, sent;
+};
+
+/** An output port that notes its opening, closing and every message. */
+class FakeDevice final : public MidiOutputDevice
+{
+public:
+    FakeDevice (const juce::String& name, FakePortLog& l) : MidiOutputDevice (name), log (l) { log.opened.add (name); }
+    ~FakeDevice() override { log.closed.add (getName()); }
+    void sendMessageNow (const juce::MidiMessage& m) override { log.sent.add (getName() + ":" + m.getDescription()); }
+
+private:
+    FakePortLog& log;
+};
+
+/** A machine with the named output ports (some may fail to open) and, when
+    sequencer is set, the program's own port. */
+class FakePorts final : public MidiPortSystem
+{
+public:
+    FakePorts (FakePortLog& l, juce::StringArray names, bool sequencer) : log (l), portNames (names), hasSequencer (sequencer) {}
+
+    juce::Array<Port> listOutputs() override
+    {
+        juce::Array<Port> result;
+        for (auto& n : portNames)
+            result.add ({ n, "id:" + n });
+        return result;
+    }
+
+    MidiOutputDevice::Ptr openOutput (const Port& port) override
+    {
+        if (failing.contains (port.name))
+            return nullptr;
+        return new FakeDevice (port.name, log);
+    }
+
+    bool canCreateOwnPort() override { return hasSequencer; }
+
+    MidiOutputDevice::Ptr createOwnPort (const juce::String& name) override
+    {
+        return hasSequencer ? new FakeDevice (name, log) : nullptr;
+    }
+
+    FakePortLog& log;
+    juce::StringArray portNames, failing;
+    bool hasSequencer;
 };
 } // namespace corvane::test

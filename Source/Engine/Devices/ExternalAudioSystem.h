@@ -56,6 +56,9 @@ public:
     int getBlockSize() const noexcept { return blockSize.load (std::memory_order_relaxed); }
     int getSampleRateInUse() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
 
+    /** The MIDI output ports and the open one. Message thread. */
+    MidiOutputRouteManager& getMidiOutputRouteManager() noexcept { return routeManager; }
+
     /** Messages lost at the MIDI input because they were longer than a queue slot. */
     std::uint32_t getNumTooLongMidiMessages() const noexcept { return midiInput.getNumTooLong(); }
 

@@ -16,6 +16,7 @@ namespace ProductKinds
     constexpr int guitar = 10;
     constexpr int bass = 20;
     constexpr int violin = 30;
+    constexpr int bellwyn = 100;
 } // namespace ProductKinds
 
 /** An instrument's open strings in exactly 10 bytes.

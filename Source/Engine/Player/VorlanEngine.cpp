@@ -262,9 +262,9 @@ void VorlanEngine::toggleSustain()
     queueMidi (juce::MidiMessage::controllerEvent (1, 64, isSustainDown() ? 0 : 127));
 }
 
-void VorlanEngine::queueMidi (const juce::MidiMessage& message)
+bool VorlanEngine::queueMidi (const juce::MidiMessage& message)
 {
-    uiMidi.pushDroppingOldest (message);
+    return uiMidi.pushDroppingOldest (message);
 }
 
 void VorlanEngine::addObserver (VorlanEngineObserver* observer)

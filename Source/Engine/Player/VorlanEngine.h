@@ -82,8 +82,9 @@ public:
     void allNotesOff();
     /** Queues controller 64 on channel 1: 127 when the pedal is up, else 0. */
     void toggleSustain();
-    /** Queues one message for the next block, dropping the oldest when full. */
-    void queueMidi (const juce::MidiMessage& message);
+    /** Queues one message for the next block, dropping the oldest when full;
+        false when it could not be queued all the same. */
+    bool queueMidi (const juce::MidiMessage& message);
 
     /** 0 = every channel, 1..16 = only that MIDI channel. */
     void setInputChannel (int channel) noexcept { inputChannel.store (channel, std::memory_order_relaxed); }

@@ -7,117 +7,6 @@ namespace corvane
 {
 namespace
 {
-/** A device whose blocks the test drives by hand. */
-class ManualDevice final : public juce::AudioIODevice
-{
-public:
-    ManualDevice (const juce::String& name, int ins, int outs)
-        : juce::AudioIODevice (name, "Manual"), numIns (ins), numOuts (outs) {}
-
-    juce::StringArray getOutputChannelNames() override { return channelNames (numOuts, "out"); }
-    juce::StringArray getInputChannelNames() override { return channelNames (numIns, "in"); }
-    juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { 64, 256, 1024 }; }
-    int getDefaultBufferSize() override { return 256; }
-
-    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int size) override
-    {
-        activeIns = ins;
-        activeOuts = outs;
-        activeIns.setRange (numIns, 64, false);
-        activeOuts.setRange (numOuts, 64, false);
-        sampleRate = rate;
-        bufferSize = size;
-        opened = true;
-        return {};
-    }
-    void close() override { stop(); opened = false; }
-    bool isOpen() override { return opened; }
-    void start (juce::AudioIODeviceCallback* cb) override
-    {
-        if (cb != nullptr && callback == nullptr)
-        {
-            cb->audioDeviceAboutToStart (this);
-            callback = cb;
-        }
-    }
-    void stop() override
-    {
-        if (auto* cb = std::exchange (callback, nullptr))
-            cb->audioDeviceStopped();
-    }
-    bool isPlaying() override { return callback != nullptr; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return bufferSize; }
-    double getCurrentSampleRate() override { return sampleRate; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return activeOuts; }
-    juce::BigInteger getActiveInputChannels() const override { return activeIns; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-    /** Runs one block with the given sample count; outputs start filled with 7s. */
-    void runBlock (int numSamples, float inputValue = 0.25f)
-    {
-        const int ins = activeIns.countNumberOfSetBits(), outs = activeOuts.countNumberOfSetBits();
-        inData.setSize (juce::jmax (1, ins), juce::jmax (1, numSamples));
-        inData.clear();
-        for (int c = 0; c < ins; ++c)
-            juce::FloatVectorOperations::fill (inData.getWritePointer (c), inputValue, numSamples);
-        outData.setSize (juce::jmax (1, outs), juce::jmax (1, numSamples));
-        for (int c = 0; c < outs; ++c)
-            juce::FloatVectorOperations::fill (outData.getWritePointer (c), 7.0f, numSamples);
-        if (callback != nullptr)
-            callback->audioDeviceIOCallbackWithContext (inData.getArrayOfReadPointers(), ins, outData.getArrayOfWritePointers(),
-                                                        outs, numSamples, {});
-    }
-
-    juce::AudioBuffer<float> inData, outData;
-
-private:
-    static juce::StringArray channelNames (int n, const char* prefix)
-    {
-        juce::StringArray names;
-        for (int i = 0; i < n; ++i)
-            names.add (juce::String (prefix) + juce::String (i + 1));
-        return names;
-    }
-
-    int numIns, numOuts;
-    juce::BigInteger activeIns, activeOuts;
-    double sampleRate = 44100.0;
-    int bufferSize = 256;
-    bool opened = false;
-    juce::AudioIODeviceCallback* callback = nullptr;
-};
-
-class ManualDeviceType final : public juce::AudioIODeviceType
-{
-public:
-    ManualDeviceType (int ins, int outs) : juce::AudioIODeviceType ("Manual"), numIns (ins), numOuts (outs) {}
-    void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Interface A", "Interface B" }; }
-    int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override
-    {
-        return d == nullptr ? -1 : getDeviceNames (false).indexOf (d->getName());
-    }
-    bool hasSeparateInputsAndOutputs() const override { return true; }
-    juce::AudioIODevice* createDevice (const juce::String& out, const juce::String& in) override
-    {
-        const auto name = out.isNotEmpty() ? out : in;
-        if (! getDeviceNames (false).contains (name))
-            return nullptr;
-        lastCreated = new ManualDevice (name, numIns, numOuts);
-        return lastCreated;
-    }
-
-    ManualDevice* lastCreated = nullptr;
-
-private:
-    int numIns, numOuts;
-};
-
 /** Records what the device layer hands the engine. */
 class RecordingEngine final : public test::StubEngine
 {
@@ -150,7 +39,7 @@ struct DeviceLayerTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI messageManager;
     RecordingEngine engine;
-    ManualDeviceType* type = nullptr;
+    test::ManualDeviceType* type = nullptr;
     std::unique_ptr<JuceAudioSystem> system;
 
     void open (int ins = 1, int outs = 2, double rate = 44100.0, int block = 256)
@@ -164,7 +53,7 @@ struct DeviceLayerTest : ::testing::Test
         system = std::make_unique<JuceAudioSystem> (
             engine, "Corvane", &state, nullptr,
             [this, ins, outs] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
-                type = new ManualDeviceType (ins, outs);
+                type = new test::ManualDeviceType (ins, outs);
                 types.add (type);
             },
             std::make_unique<test::NoMidiPorts>());
@@ -172,7 +61,7 @@ struct DeviceLayerTest : ::testing::Test
         ASSERT_EQ (system->startAudio(), "");
     }
 
-    ManualDevice& device() { return *type->lastCreated; }
+    test::ManualDevice& device() { return *type->lastCreated; }
 };
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "Engine/Devices/MidiOutputRouteManager.h"
+#include "Engine/DeviceLayerStubs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,63 +7,15 @@ namespace corvane
 {
 namespace
 {
-struct FakePortLog
-{
-    juce::StringArray opened, closed, sent;
-};
-
-class FakeDevice final : public MidiOutputDevice
-{
-public:
-    FakeDevice (const juce::String& name, FakePortLog& l) : MidiOutputDevice (name), log (l) { log.opened.add (name); }
-    ~FakeDevice() override { log.closed.add (getName()); }
-    void sendMessageNow (const juce::MidiMessage& m) override { log.sent.add (getName() + ":" + m.getDescription()); }
-
-private:
-    FakePortLog& log;
-};
-
-class FakePorts final : public MidiPortSystem
-{
-public:
-    FakePorts (FakePortLog& l, juce::StringArray names, bool sequencer) : log (l), portNames (names), hasSequencer (sequencer) {}
-
-    juce::Array<Port> listOutputs() override
-    {
-        juce::Array<Port> result;
-        for (auto& n : portNames)
-            result.add ({ n, "id:" + n });
-        return result;
-    }
-
-    MidiOutputDevice::Ptr openOutput (const Port& port) override
-    {
-        if (failing.contains (port.name))
-            return nullptr;
-        return new FakeDevice (port.name, log);
-    }
-
-    bool canCreateOwnPort() override { return hasSequencer; }
-
-    MidiOutputDevice::Ptr createOwnPort (const juce::String& name) override
-    {
-        return hasSequencer ? new FakeDevice (name, log) : nullptr;
-    }
-
-    FakePortLog& log;
-    juce::StringArray portNames, failing;
-    bool hasSequencer;
-};
-
 struct RouteManagerTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI messageManager;
-    FakePortLog log;
-    FakePorts* ports = nullptr;
+    test::FakePortLog log;
+    test::FakePorts* ports = nullptr;
 
     std::unique_ptr<MidiOutputRouteManager> make (juce::StringArray names, bool sequencer = true)
     {
-        auto p = std::make_unique<FakePorts> (log, names, sequencer);
+        auto p = std::make_unique<test::FakePorts> (log, names, sequencer);
         ports = p.get();
         return std::make_unique<MidiOutputRouteManager> ("Corvane", std::move (p));
     }
@@ -137,12 +90,12 @@ TEST_F (RouteManagerTest, PortThatFailsToOpenReturnsFalseAndLeavesNoneCurrent)
 TEST_F (RouteManagerTest, SecondObjectForTheCurrentPortIsReleased)
 {
     auto m = make ({ "Synth A" });
-    MidiOutputDevice::Ptr first = new FakeDevice ("Synth A", log);
+    MidiOutputDevice::Ptr first = new test::FakeDevice ("Synth A", log);
     MidiOutputDevice* firstRaw = first.get();
     m->setCurrentDevice (first);
     first = nullptr;
 
-    m->setCurrentDevice (new FakeDevice ("Synth A", log));
+    m->setCurrentDevice (new test::FakeDevice ("Synth A", log));
     EXPECT_EQ (m->getCurrentDevice().get(), firstRaw);
     EXPECT_EQ (log.closed.size(), 1); // the second object only
 }

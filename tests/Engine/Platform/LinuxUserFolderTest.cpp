@@ -1,10 +1,9 @@
 #include "Engine/Platform/LinuxUserFolder.h"
 
+#include "Support/ScopedDataHome.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
 #include <sys/stat.h>
 
 namespace corvane
@@ -17,27 +16,6 @@ int modeOf (const juce::File& folder)
     return ::stat (folder.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
 }
 
-/** Sets XDG_DATA_HOME for one test and puts the old value back. */
-class ScopedDataHome
-{
-public:
-    explicit ScopedDataHome (const juce::File& folder)
-    {
-        if (const char* old = std::getenv ("XDG_DATA_HOME"))
-            previous = old;
-        ::setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~ScopedDataHome()
-    {
-        if (previous.has_value())
-            ::setenv ("XDG_DATA_HOME", previous->c_str(), 1);
-        else
-            ::unsetenv ("XDG_DATA_HOME");
-    }
-
-private:
-    std::optional<std::string> previous;
-};
 } // namespace
 
 TEST (LinuxUserFolder, FollowsTheDataHomeRules)
@@ -68,7 +46,7 @@ TEST (LinuxUserFolder, CreatesMissingFoldersPrivatelyAndLeavesExistingOnesAlone)
     ASSERT_TRUE (root.createDirectory());
 
     {
-        const ScopedDataHome dataHome (root.getChildFile ("deep/er/data"));
+        const test::ScopedDataHome dataHome (root.getChildFile ("deep/er/data"));
         const auto folder = LinuxUserFolder::get();
         EXPECT_EQ (folder, root.getChildFile ("deep/er/data/Vennor"));
         EXPECT_TRUE (folder.isDirectory());
@@ -80,7 +58,7 @@ TEST (LinuxUserFolder, CreatesMissingFoldersPrivatelyAndLeavesExistingOnesAlone)
     ASSERT_TRUE (shared.getChildFile ("Vennor").createDirectory());
     ::chmod (shared.getChildFile ("Vennor").getFullPathName().toRawUTF8(), 0755);
     {
-        const ScopedDataHome dataHome (shared);
+        const test::ScopedDataHome dataHome (shared);
         EXPECT_EQ (LinuxUserFolder::get(), shared.getChildFile ("Vennor"));
         EXPECT_EQ (modeOf (shared.getChildFile ("Vennor")), 0755);
     }

@@ -1,0 +1,449 @@
+#include "Application/TarnwickInterface.h"
+
+#include "Application/SettingsFile.h"
+#include "Engine/Platform/AtomicFileWriter.h"
+#include "Engine/Platform/LinuxCrashHandler.h"
+#include "Engine/Platform/ProductIdentity.h"
+#include "Engine/Music/Tuning.h"
+#include "Engine/Player/VorlanPlayer.h"
+
+#include <juce_events/juce_events.h>
+
+namespace corvane
+{
+namespace
+{
+constexpr juce::int64 logStartSizeLimit = 128 * 1024;
+constexpr juce::uint32 crashStatusPeriodMs = 1000;
+
+std::unique_ptr<JuceAudioSystem> makeSystemAudio (VorlanEngine& engine, const juce::String& productName,
+                                                  const juce::XmlElement* savedState, juce::Logger* log)
+{
+    return std::make_unique<JuceAudioSystem> (engine, productName, savedState, log);
+}
+
+const char* levelName (int level)
+{
+    static const char* const names[] = { "Info", "Warning", "Error", "Notification", "Comment" };
+    return level >= 0 && level <= 4 ? names[level] : names[0];
+}
+} // namespace
+
+TarnwickInterface::TarnwickInterface (int productKind, const juce::String& productName, const juce::String& version,
+                                      bool beta, const juce::String& hostType, AudioSystemFactory audioSystems)
+{
+    audioUnitHost = hostType == "AudioUnit";
+    defaultPatchName = productKind == ProductKinds::bass ? "Rhodes" : "Test Piano";
+
+    current = this;
+    setProductIdentity (productKind, productName, version, beta, hostType);
+
+    LinuxCrashHandler::install();
+    LinuxCrashHandler::setStatusText ("No audio system");
+
+    juce::File settingsKeptAs;
+    settings = SettingsFile::open (getProductName(), settingsKeptAs);
+    getSettingsFile().setValue ("standalonepath64",
+                                juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+
+    openLog (settingsKeptAs);
+
+    if (isNewVersionStart())
+    {
+        writeLine ("Creating Preset Patches");
+        installFactoryPatches();
+        writeLine ("Creating MIDI Machines");
+        installDefaultMidiMachines();
+    }
+
+    saveSettingsFallback();
+
+    writeLine ("Creating Vorlan Engine");
+    ownedEngine = new VorlanEngine (getUserFolder (""), [this] (const juce::String& line) { writeLine (line); });
+    writeLine ("User Directory: " + getUserFolder ("").getFullPathName());
+    writeLine ("Setup Vorlan Engine");
+
+    VorlanEngineObserver::engine = ownedEngine.get();
+    ownedEngine->addObserver (this);
+    ownedEngine->getPlatform().addObserver (this);
+
+    const auto deviceState = getSettingsFile().getXmlValue ("audiosystem");
+    writeLine ("initializing audio manager");
+    if (! audioSystems)
+        audioSystems = makeSystemAudio;
+    audioSystem = audioSystems (*ownedEngine, getProductName(), deviceState.get(), logger.get());
+    refreshCrashStatus();
+
+    writeLine ("initializing midi input");
+    audioSystem->setMidiInput (getSettingsFile().getValue ("midiinput"));
+    ownedEngine->setInputChannel (getSettingsFile().getIntValue ("midiinputchannel", 0));
+}
+
+TarnwickInterface::~TarnwickInterface()
+{
+    alive->store (false);
+
+    writeLine ("Saving Settings");
+    if (settings != nullptr)
+    {
+        if (audioSystem != nullptr)
+        {
+            if (auto state = audioSystem->createStateXml())
+                getSettingsFile().setValue ("audiosystem", state.get());
+            else
+                getSettingsFile().setValue ("audiosystem", juce::String());
+        }
+        saveSettings();
+    }
+
+    writeLine ("Stopping Vorlan Engine");
+    ownedEngine->getPlatform().removeObserver (this);
+
+    writeLine ("Destroying audio system");
+    audioSystem.reset();
+
+    writeLine ("Destroying Vorlan Engine");
+    ownedEngine->removeObserver (this);
+    VorlanEngineObserver::engine = nullptr;
+    ownedEngine = nullptr;
+
+    writeLine ("Destroying interface");
+    current = nullptr;
+    writeLine ("Exit Ended");
+    LinuxCrashHandler::setLogFile ({});
+    LinuxCrashHandler::setStatusText ("No audio system");
+
+    settings.reset();
+}
+
+void TarnwickInterface::openLog (const juce::File& settingsKeptAs)
+{
+    const auto file = getUserFolder ("").getChildFile (getProductName() + " Log " + getHostType() + ".txt");
+    const auto welcome = getProductName() + " " + getVersionText() + " - " + getHostType() + " 64-bit";
+    logger = std::make_unique<juce::FileLogger> (file, welcome, logStartSizeLimit);
+    LinuxCrashHandler::setLogFile (file);
+
+    writeLine ("Log file: " + file.getFullPathName());
+    writeLine ("Settings file: " + getSettingsFile().getFile().getFullPathName());
+    if (settingsKeptAs != juce::File())
+        writeLine ("Settings file unreadable, kept as: " + settingsKeptAs.getFullPathName());
+}
+
+void TarnwickInterface::saveSettingsFallback()
+{
+    // So that a crash while the devices open or the patch loads does not repeat at
+    // the next start. Keys that were absent stay absent: a first start then opens
+    // the program's own MIDI output, as the default of tick 1 says.
+    auto& file = getSettingsFile();
+    const auto patch = file.getValue ("patch");
+    const char* deviceKeys[] = { "audiosystem", "midiinput", "midioutput" };
+    juce::StringPairArray kept;
+    for (auto key : deviceKeys)
+        if (file.containsKey (key))
+            kept.set (key, file.getValue (key));
+
+    file.setValue ("patch", juce::String());
+    for (auto key : deviceKeys)
+        file.setValue (key, juce::String());
+    writeLine ("Saving settings (fallback)");
+    saveSettings();
+
+    file.setValue ("patch", patch.isNotEmpty() ? patch : defaultPatchName);
+    for (auto key : deviceKeys)
+    {
+        if (kept.containsKey (key))
+            file.setValue (key, kept[key]);
+        else
+            file.removeValue (key);
+    }
+}
+
+bool TarnwickInterface::saveSettings()
+{
+    if (getSettingsFile().save())
+        return true;
+    writeLine ("Could not save settings: " + getSettingsFile().getFile().getFullPathName());
+    return false;
+}
+
+//==============================================================================
+void TarnwickInterface::addEngineObserver (VorlanEngineObserver* observer) { ownedEngine->addObserver (observer); }
+void TarnwickInterface::removeEngineObserver (VorlanEngineObserver* observer) { ownedEngine->removeObserver (observer); }
+
+void TarnwickInterface::applicationActivated()
+{
+    writeLine ("Application Active");
+    if (audioSystem == nullptr)
+        return;
+    writeLine ("Starting Audio System");
+    const auto error = audioSystem->startAudio();
+    if (error.isNotEmpty())
+        writeLine ("Audio System Error: " + error);
+    refreshCrashStatus();
+}
+
+void TarnwickInterface::applicationBackground()
+{
+    writeLine ("Application Background");
+    if (audioSystem == nullptr || audioSystem->getMidiOutputDevice() != nullptr)
+        return;
+    writeLine ("Stopping Audio System");
+    const auto error = audioSystem->stopAudio();
+    if (error.isNotEmpty())
+        writeLine ("Audio System Error: " + error);
+}
+
+void TarnwickInterface::finishStartup()
+{
+    setInputGain ((float) getSettingsFile().getDoubleValue ("inputgain", 1.0));
+    writeLine ("initializing midi output");
+    const auto output = getSettingsFile().getValue ("midioutput", "virtualmidi");
+    if (output.isNotEmpty())
+        openMidiOutput (output);
+    enableMidiOutput();
+    writeLine ("Discover available MIDI Machines");
+    discoverMidiMachines();
+    writeLine ("Rebuild known plugins");
+    rebuildKnownPlugins();
+}
+
+void TarnwickInterface::restoreLastPatch()
+{
+    if (! loadPatch (getSettingsFile().getValue ("patch", defaultPatchName)))
+        loadPatch (defaultPatchName);
+
+    // Until patches load, the bass edition's noise gate is set here.
+    if (getProductKind() == ProductKinds::bass)
+        getPlayer()->setNoiseGate (0.4f);
+
+    if (getSettingsFile().getIntValue ("record", 0) > 0 && ! getPlayer()->isRecording())
+        startRecording();
+}
+
+void TarnwickInterface::resumeRecognition()
+{
+    writeLine ("<<");
+    ownedEngine->allNotesOff();
+    getPlayer()->setRecognitionMode (getProductKind());
+}
+
+void TarnwickInterface::suspendRecognition()
+{
+    writeLine (">>");
+    getPlayer()->setRecognitionMode (0);
+    ownedEngine->allNotesOff();
+}
+
+bool TarnwickInterface::loadPatch (const juce::String&) { return false; }
+
+bool TarnwickInterface::startRecording() { return getPlayer()->startRecording (false); }
+
+Track::Ptr TarnwickInterface::finishRecording() { return getPlayer()->stopRecording(); }
+
+void TarnwickInterface::saveRecording()
+{
+    getPlayer()->closeEditorWindows();
+    if (auto track = finishRecording())
+        storeRecording (*track);
+}
+
+void TarnwickInterface::storeRecording (const Track& track)
+{
+    const auto folder = getUserFolder ("Recordings");
+    auto wav = folder.getChildFile (RecordingFiles::wavFileName (1));
+    for (int n = 2; wav.exists(); ++n)
+        wav = folder.getChildFile (RecordingFiles::wavFileName (n));
+
+    const auto* audio = track.audioBlock.get();
+    if (! AtomicFileWriter::write (wav, audio != nullptr ? audio->getData() : nullptr, audio != nullptr ? audio->getSize() : 0))
+        writeLine ("Could not write recording: " + wav.getFullPathName());
+
+    const auto events = RecordingFiles::eventsFileFor (wav);
+    if (! AtomicFileWriter::writeText (events, RecordingFiles::eventsText (recordingEvents)))
+        writeLine ("Could not write recording: " + events.getFullPathName());
+}
+
+//==============================================================================
+void TarnwickInterface::tick()
+{
+    ownedEngine->dispatchToObservers();
+
+    if (pendingCountdown > 0 && --pendingCountdown == 0)
+    {
+        auto name = getPendingPatchName();
+        if (name == currentPatchName)
+            name = {};
+        if (name.isNotEmpty() && ! loadPatch (name))
+            writeLine ("Error loading project: " + name);
+        const juce::SpinLock::ScopedLockType guard (pendingLock);
+        pendingPatchName = {};
+    }
+
+    if (juce::Time::getMillisecondCounter() - lastStatusRefreshMs >= crashStatusPeriodMs)
+        refreshCrashStatus();
+}
+
+void TarnwickInterface::setPendingPatch (const juce::String& name, int countdownTicks)
+{
+    {
+        const juce::SpinLock::ScopedLockType guard (pendingLock);
+        pendingPatchName = name;
+    }
+    pendingCountdown = countdownTicks;
+}
+
+juce::String TarnwickInterface::getPendingPatchName() const
+{
+    const juce::SpinLock::ScopedLockType guard (pendingLock);
+    return pendingPatchName;
+}
+
+void TarnwickInterface::refreshCrashStatus()
+{
+    lastStatusRefreshMs = juce::Time::getMillisecondCounter();
+    LinuxCrashHandler::setStatusText (audioSystem != nullptr ? audioSystem->getStatusText() : "No audio system");
+}
+
+//==============================================================================
+juce::File TarnwickInterface::getUserFolder (const juce::String& name)
+{
+    if (name == "Patches")
+    {
+        const auto chosen = getSettingsFile().getValue ("patchesFolder");
+        if (chosen.isNotEmpty())
+        {
+            const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (chosen);
+            if (folder.isDirectory())
+                return folder;
+        }
+        if (getProductKind() == ProductKinds::bass)
+            return getUserFolder ("BassPatches");
+    }
+
+    auto folder = getSettingsFile().getFile().getParentDirectory();
+    if (name.isNotEmpty())
+        folder = folder.getChildFile (name);
+    if (! folder.exists())
+        folder.createDirectory();
+    return folder;
+}
+
+bool TarnwickInterface::isNewVersionStart() { return getSettingsFile().getValue ("eula-standalone") != getVersionText(); }
+
+void TarnwickInterface::acceptEula() { getSettingsFile().setValue ("eula-standalone", getVersionText()); }
+
+void TarnwickInterface::setInstrumentsSetting (const juce::String& text) { getSettingsFile().setValue ("instruments", text); }
+
+void TarnwickInterface::writeLine (const juce::String& line)
+{
+    if (logger != nullptr)
+        logger->logMessage (line);
+}
+
+void TarnwickInterface::log (const juce::String& text, bool record)
+{
+    if (record)
+        recordingEvents.add ({ getPlayer() != nullptr ? getPlayer()->getRecordingPosition() : 0, text });
+    writeLine (text);
+}
+
+void TarnwickInterface::logMessage (int level, const juce::String& text)
+{
+    writeLine (juce::String (levelName (level)) + ": " + text);
+    const auto passedLevel = level >= 1 && level <= 4 ? level : 0;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        notifyMessageLogged (passedLevel, text);
+        return;
+    }
+    juce::MessageManager::callAsync ([this, guard = alive, passedLevel, text]
+                                     {
+                                         if (guard->load())
+                                             notifyMessageLogged (passedLevel, text);
+                                     });
+}
+
+void TarnwickInterface::notifyMessageLogged (int level, const juce::String& text)
+{
+    for (auto* observer : observers)
+        observer->messageLogged (level, text);
+}
+
+//==============================================================================
+VorlanPlayer* TarnwickInterface::getPlayer() const { return ownedEngine != nullptr ? ownedEngine->getPlayer (0) : nullptr; }
+
+float TarnwickInterface::getCpuLoad (bool peak) { return audioSystem != nullptr ? audioSystem->getCpuLoad (peak) : 0.0f; }
+
+bool TarnwickInterface::isRecognitionActive() const { return getPlayer()->getRecognitionMode() != 0; }
+
+bool TarnwickInterface::hasRecordingPermission() const { return ownedEngine->getPlatform().hasRecordPermission(); }
+
+int TarnwickInterface::getPlatformKind() const { return ownedEngine->getPlatform().getScreenClass(); }
+
+bool TarnwickInterface::openMidiOutput (const juce::String& name)
+{
+    audioSystem->midiOutputDisabled = name.isEmpty();
+    if (! audioSystem->openMidiOutput (name))
+        return false;
+    getSettingsFile().setValue ("midioutput", name);
+    return true;
+}
+
+bool TarnwickInterface::setMidiOutputDevice (MidiOutputDevice::Ptr device)
+{
+    audioSystem->midiOutputDisabled = device == nullptr;
+    getSettingsFile().setValue ("midioutput", device != nullptr ? device->getName() : juce::String());
+    return audioSystem->setMidiOutputDevice (device);
+}
+
+bool TarnwickInterface::isMidiOutputDisabled() const { return audioSystem->midiOutputDisabled.load(); }
+
+void TarnwickInterface::enableMidiOutput() { audioSystem->midiOutputDisabled = false; }
+
+void TarnwickInterface::getMidiOutputDevices (std::map<int, juce::String>& devices)
+{
+    if (audioSystem != nullptr)
+        devices = audioSystem->getMidiOutputRouteManager().getDeviceList();
+}
+
+void TarnwickInterface::setMidiInput (const juce::String& name)
+{
+    getSettingsFile().setValue ("midiinput", name);
+    audioSystem->setMidiInput (name);
+}
+
+void TarnwickInterface::setMidiInputChannel (int channel)
+{
+    getSettingsFile().setValue ("midiinputchannel", channel);
+    ownedEngine->setInputChannel (channel);
+}
+
+int TarnwickInterface::getMidiInputChannel() { return getSettingsFile().getIntValue ("midiinputchannel", 0); }
+
+bool TarnwickInterface::sendNote (juce::uint8 note, juce::uint8 velocity)
+{
+    return queueMidiMessage (velocity == 0 ? juce::MidiMessage::noteOff (1, note) : juce::MidiMessage::noteOn (1, note, velocity));
+}
+
+bool TarnwickInterface::queueMidiMessage (const juce::MidiMessage& message) { return ownedEngine->queueMidi (message); }
+
+void TarnwickInterface::allNotesOff() { ownedEngine->allNotesOff(); }
+
+void TarnwickInterface::toggleSustain() { ownedEngine->toggleSustain(); }
+
+float TarnwickInterface::getOutputLevel() const { return getPlayer()->getMasterPeak(); }
+float TarnwickInterface::getInstrumentLevel() const { return getPlayer()->getInstrumentPeak(); }
+float TarnwickInterface::getAmpLevel() const { return getPlayer()->getAmpPeak(); }
+float TarnwickInterface::getInputLevel() const { return getPlayer()->getInputLevel(); }
+float TarnwickInterface::getInputGain() const { return getPlayer()->getInputGain(); }
+
+void TarnwickInterface::setInputGain (float gain)
+{
+    getSettingsFile().setValue ("inputgain", (double) gain);
+    getPlayer()->setInputGain (gain);
+}
+
+PluginManager& TarnwickInterface::getSlot (int index) { return getPlayer()->getSlot (index); }
+
+VSTHostProcessor::Ptr TarnwickInterface::getSlotProcessor (int index) { return getSlot (index).getProcessor(); }
+} // namespace corvane

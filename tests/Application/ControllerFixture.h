@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Application/TarnwickInterface.h"
+#include "Engine/DeviceLayerStubs.h"
+#include "Support/ScopedDataHome.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace corvane::test
+{
+/** A user folder of its own (XDG_DATA_HOME in a temporary folder), the message
+    manager, and controllers built over a hand-driven audio device ("Interface A")
+    and fake MIDI ports, so no test touches the machine's devices or settings. */
+class ControllerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("controller", "", false);
+        ASSERT_TRUE (dataHome.createDirectory());
+        environment.emplace (dataHome);
+    }
+
+    void TearDown() override
+    {
+        environment.reset();
+        dataHome.deleteRecursively();
+    }
+
+    TarnwickInterface::AudioSystemFactory audioSystems()
+    {
+        return [this] (VorlanEngine& engine, const juce::String& name, const juce::XmlElement* state, juce::Logger* log)
+        {
+            return std::make_unique<JuceAudioSystem> (
+                engine, name, state, log,
+                [this] (juce::OwnedArray<juce::AudioIODeviceType>& types)
+                {
+                    auto* type = new ManualDeviceType (1, 2);
+                    type->refusesToOpen = ! deviceOpens;
+                    deviceType = type;
+                    types.add (type);
+                },
+                std::make_unique<FakePorts> (portLog, outputPorts, true));
+        };
+    }
+
+    template <typename Controller = TarnwickInterface>
+    std::unique_ptr<Controller> make (int kind = 20, const juce::String& version = "1.2.1")
+    {
+        return std::make_unique<Controller> (kind, "", version, false, "Standalone", audioSystems());
+    }
+
+    juce::File userFolder() const { return dataHome.getChildFile ("Vennor"); }
+    juce::File settingsFile() const { return userFolder().getChildFile ("Corvane.settings"); }
+    juce::File logFile() const { return userFolder().getChildFile ("Corvane Log Standalone.txt"); }
+
+    juce::StringArray logLines() const
+    {
+        juce::StringArray lines;
+        lines.addTokens (logFile().loadFileAsString(), "\n", "");
+        for (auto& line : lines)
+            line = line.trimCharactersAtEnd ("\r");
+        if (lines.size() > 0 && lines[lines.size() - 1].isEmpty())
+            lines.remove (lines.size() - 1);
+        return lines;
+    }
+
+    /** The settings as they are on disk. */
+    juce::StringPairArray settingsOnDisk() const
+    {
+        juce::StringPairArray values;
+        if (auto xml = juce::parseXML (settingsFile()))
+            for (auto* e : xml->getChildIterator())
+                values.set (e->getStringAttribute ("name"),
+                            e->getFirstChildElement() != nullptr ? e->getFirstChildElement()->toString() : e->getStringAttribute ("val"));
+        return values;
+    }
+
+    juce::ScopedJuceInitialiser_GUI messageManager;
+    juce::File dataHome;
+    std::optional<ScopedDataHome> environment;
+    FakePortLog portLog;
+    juce::StringArray outputPorts { "Synth A" };
+    bool deviceOpens = true;
+    ManualDeviceType* deviceType = nullptr; // the last controller's, owned by its audio system
+};
+} // namespace corvane::test
