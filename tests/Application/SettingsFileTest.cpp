@@ -1,5 +1,6 @@
 #include "Application/ControllerFixture.h"
 #include "Application/SettingsFile.h"
+#include "Support/InputMangler.h"
 
 #include <random>
 
@@ -83,16 +84,7 @@ TEST_F (SettingsTest, MangledFilesNeverCrashTheStart)
     ASSERT_TRUE (userFolder().createDirectory());
     for (int round = 0; round < 400; ++round)
     {
-        auto data = original;
-        switch (round % 3)
-        {
-            case 0: data.resize (random() % data.size()); break;
-            case 1:
-                for (int flips = 0; flips < 3; ++flips)
-                    data[random() % data.size()] = (char) (random() % 256);
-                break;
-            default: data.insert (random() % data.size(), "<VALUE><x>"); break;
-        }
+        const auto data = test::mangle (original, round, random, "<VALUE><x>");
         ASSERT_TRUE (settingsFile().replaceWithData (data.data(), data.size()));
         const auto keptAs = SettingsFile::setAsideIfUnreadable (settingsFile());
         juce::PropertiesFile opened (SettingsFile::optionsFor ("Corvane"));

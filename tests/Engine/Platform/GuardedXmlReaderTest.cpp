@@ -1,5 +1,7 @@
 #include "Engine/Platform/GuardedXmlReader.h"
 
+#include "Support/InputMangler.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -81,16 +83,7 @@ TEST (GuardedXmlReader, MangledInputNeverCrashes)
     std::mt19937 random (11);
     for (int round = 0; round < 3000; ++round)
     {
-        auto data = original;
-        switch (round % 3)
-        {
-            case 0: data.resize (random() % data.size()); break;
-            case 1:
-                for (int flips = 0; flips < 4; ++flips)
-                    data[random() % data.size()] = (char) (random() % 256);
-                break;
-            default: data.insert (random() % data.size(), "<x><y>"); break;
-        }
+        const auto data = test::mangle (original, round, random, "<x><y>");
         const auto result = GuardedXmlReader::readBytes (data.data(), data.size(), { 1 << 16, 32 });
         EXPECT_TRUE (result || result.error.isNotEmpty());
     }
