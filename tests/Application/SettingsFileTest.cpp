@@ -57,7 +57,8 @@ TEST_F (SettingsTest, AnUnreadableFileIsKeptAsideAndTheRunStartsEmpty)
         {
             juce::MemoryBlock kept;
             keptAs.loadFileAsData (kept);
-            EXPECT_TRUE (kept == c.content);
+            // (the framework compares two empty blocks through a null pointer)
+            EXPECT_TRUE (kept.getSize() == c.content.getSize() && (kept.isEmpty() || kept == c.content));
         }
         // The next run has a good file again.
         EXPECT_TRUE (juce::parseXML (settingsFile()) != nullptr);

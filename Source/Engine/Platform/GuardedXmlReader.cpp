@@ -109,6 +109,8 @@ GuardedXmlReader::Result GuardedXmlReader::readBytes (const void* data, size_t s
     if ((juce::int64) size > limits.maxBytes)
         return { nullptr, "larger than " + juce::String (limits.maxBytes) + " bytes" };
 
+    if (size == 0 || data == nullptr)
+        return { nullptr, "empty" };
     auto bytes = static_cast<const char*> (data);
     if (size >= 2 && (unsigned char) bytes[0] == 0x1f && (unsigned char) bytes[1] == 0x8b)
         return { nullptr, "compressed data, not XML" };
