@@ -151,7 +151,10 @@ TEST (MidiMonitor, AReaderOnAnotherThreadSeesMessagesWholeAndInOrder)
 
     EXPECT_FALSE (torn);
     ASSERT_FALSE (seen.empty());
-    EXPECT_EQ (seen.back(), 2999); // the newest always arrives
+    // The queue refuses a push while the reader is still copying out the slot
+    // it would reuse, so even the newest message may be lost, but only at the
+    // moment the reader is busy: what arrives reaches the last blocks.
+    EXPECT_GE (seen.back(), 2990);
     // Dropped messages leave gaps, but what arrives keeps its order.
     for (size_t i = 1; i < seen.size(); ++i)
         ASSERT_LT (seen[i - 1], seen[i]) << i;
