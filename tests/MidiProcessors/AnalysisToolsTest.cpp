@@ -151,10 +151,9 @@ TEST (MidiMonitor, AReaderOnAnotherThreadSeesMessagesWholeAndInOrder)
 
     EXPECT_FALSE (torn);
     ASSERT_FALSE (seen.empty());
-    // The queue refuses a push while the reader is still copying out the slot
-    // it would reuse, so even the newest message may be lost, but only at the
-    // moment the reader is busy: what arrives reaches the last blocks.
-    EXPECT_GE (seen.back(), 2990);
+    // Which messages arrive depends on the reader's timing: the queue refuses a
+    // push while the reader still copies the slot it would reuse, so not even the
+    // newest is certain here (KeepsTheNewest49MessagesInOrder checks it alone).
     // Dropped messages leave gaps, but what arrives keeps its order.
     for (size_t i = 1; i < seen.size(); ++i)
         ASSERT_LT (seen[i - 1], seen[i]) << i;
