@@ -1,0 +1,266 @@
+#include "MidiProcessors/Lua/LuaScriptGlobals.h"
+
+#include "MidiProcessors/Lua/LuaAPI.h"
+#include "MidiProcessors/Lua/ScriptFiles.h"
+
+#include <lua.hpp>
+
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace corvane
+{
+namespace
+{
+LuaAPI& hostOf (lua_State* state) { return *static_cast<LuaAPI*> (lua_touserdata (state, lua_upvalueindex (1))); }
+
+double numberArgument (lua_State* state, int index)
+{
+    int isNumber = 0;
+    const double value = lua_tonumberx (state, index, &isNumber);
+    return isNumber != 0 ? value : 0.0;
+}
+
+int integerArgument (lua_State* state, int index) { return LuaScriptGlobals::toInteger (numberArgument (state, index)); }
+
+/** A string as it is or a number in Lua's text form; nothing for other values. */
+std::optional<juce::String> textArgument (lua_State* state, int index)
+{
+    const int type = lua_type (state, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+        return std::nullopt;
+    if (type == LUA_TNUMBER)
+        return juce::String (ScriptFiles::formatNumber (lua_tonumber (state, index)));
+    size_t length = 0;
+    const char* text = lua_tolstring (state, index, &length);
+    return juce::String::fromUTF8 (text, (int) length);
+}
+
+bool isChannel (int channel) { return channel >= 1 && channel <= 16; }
+int clampedMidiByte (int value) { return juce::jlimit (0, 127, value); }
+
+/** Runs a global's body; a C++ failure of ours (memory) becomes a Lua error,
+    as Lua's own handler would turn it into an error without a message. */
+template <int (*Body) (lua_State*, LuaAPI&)>
+int guarded (lua_State* state)
+{
+    bool failed = false;
+    int results = 0;
+    try
+    {
+        results = Body (state, hostOf (state));
+    }
+    catch (const std::exception&)
+    {
+        failed = true;
+    }
+    if (failed)
+    {
+        lua_pushliteral (state, "not enough memory");
+        return lua_error (state);
+    }
+    return results;
+}
+
+int print (lua_State* state, LuaAPI& host)
+{
+    const int count = lua_gettop (state);
+    lua_getglobal (state, "tostring");
+    const int tostring = lua_gettop (state);
+    std::string line;
+    for (int i = 1; i <= count; ++i)
+    {
+        lua_pushvalue (state, tostring);
+        lua_pushvalue (state, i);
+        lua_call (state, 1, 1);
+        const int type = lua_type (state, -1);
+        if (type != LUA_TSTRING && type != LUA_TNUMBER)
+        {
+            lua_pushliteral (state, "'tostring' must return a string to 'print'");
+            return lua_error (state);
+        }
+        size_t length = 0;
+        const char* text = lua_tolstring (state, -1, &length);
+        if (i > 1)
+            line += ' ';
+        line.append (text, length);
+        lua_pop (state, 1);
+    }
+    host.pushOutput (juce::String::fromUTF8 (line.data(), (int) line.size()));
+    return 0;
+}
+
+/** The (channel, pitch, value) calls: exactly three arguments, channel 1..16,
+    pitch from lowestPitch to 127; value as readValue reads argument 3. */
+struct NoteCall
+{
+    int channel = 0, pitch = 0;
+};
+
+std::optional<NoteCall> noteCall (lua_State* state, int lowestPitch)
+{
+    if (lua_gettop (state) != 3)
+        return std::nullopt;
+    NoteCall call { integerArgument (state, 1), integerArgument (state, 2) };
+    if (! isChannel (call.channel) || call.pitch < lowestPitch || call.pitch > 127)
+        return std::nullopt;
+    return call;
+}
+
+int note (lua_State* state, LuaAPI& host)
+{
+    const auto call = noteCall (state, 0);
+    if (! call)
+        return 0;
+    const int velocity = clampedMidiByte (integerArgument (state, 3));
+    auto& frame = LuaScriptGlobals::outputFrameOf (host);
+    if (velocity == 0)
+        frame.removeNote (call->channel, call->pitch, nullptr);
+    else if (frame.addNote (call->channel, call->pitch, (float) velocity, false))
+        frame.notes.back().frames = 0; // the machine's ageing makes it new in this block
+    return 0;
+}
+
+int afterTouch (lua_State* state, LuaAPI& host)
+{
+    const auto call = noteCall (state, 0);
+    if (! call)
+        return 0;
+    if (auto* sounding = LuaScriptGlobals::outputFrameOf (host).findNote (call->channel, call->pitch))
+        sounding->amplitudeHistory.write ((float) clampedMidiByte (integerArgument (state, 3)));
+    return 0;
+}
+
+int bend (lua_State* state, LuaAPI& host)
+{
+    const auto call = noteCall (state, 1);
+    if (! call)
+        return 0;
+    if (auto* sounding = LuaScriptGlobals::outputFrameOf (host).findNote (call->channel, call->pitch))
+        sounding->pitchHistory.write ((float) (call->pitch + numberArgument (state, 3)));
+    return 0;
+}
+
+int control (lua_State* state, LuaAPI& host)
+{
+    const auto call = noteCall (state, 0);
+    if (! call)
+        return 0;
+    const int value = clampedMidiByte (integerArgument (state, 3));
+    LuaScriptGlobals::outputFrameOf (host).addMidiEvent (juce::MidiMessage::controllerEvent (call->channel, call->pitch, value));
+    return 0;
+}
+
+int optionalInteger (lua_State* state, int index) { return lua_gettop (state) >= index ? integerArgument (state, index) : 0; }
+
+double optionalNumber (lua_State* state, int index, double fallback)
+{
+    return lua_gettop (state) >= index ? numberArgument (state, index) : fallback;
+}
+
+int text (lua_State* state, LuaAPI& host)
+{
+    if (lua_gettop (state) < 1)
+        return 0;
+    const int value = integerArgument (state, 1);
+    juce::String label;
+    if (lua_gettop (state) >= 2)
+    {
+        const auto given = textArgument (state, 2);
+        if (! given)
+            return 0;
+        label = *given;
+    }
+    for (auto* listener : LuaScriptGlobals::listenersOf (host))
+        listener->textDeclared (label, value);
+    return 0;
+}
+
+int knob (lua_State* state, LuaAPI& host)
+{
+    const auto name = lua_gettop (state) >= 1 ? textArgument (state, 1) : std::nullopt;
+    if (! name)
+        return 0;
+    const int value = optionalInteger (state, 2);
+    const double minimum = optionalNumber (state, 3, 0.0);
+    const double maximum = optionalNumber (state, 4, 1.0);
+    const double step = optionalNumber (state, 5, 0.01);
+    for (auto* listener : LuaScriptGlobals::listenersOf (host))
+        listener->knobDeclared (*name, minimum, maximum, step, value);
+    return 0;
+}
+
+int list (lua_State* state, LuaAPI& host)
+{
+    const auto name = lua_gettop (state) >= 1 ? textArgument (state, 1) : std::nullopt;
+    if (! name)
+        return 0;
+    const int value = optionalInteger (state, 2);
+    juce::StringArray items;
+    for (int i = 3; i <= lua_gettop (state); ++i)
+        items.add (textArgument (state, i).value_or ("?"));
+    for (auto* listener : LuaScriptGlobals::listenersOf (host))
+        listener->listDeclared (*name, value, items);
+    return 0;
+}
+
+int file (lua_State* state, LuaAPI& host)
+{
+    const auto name = lua_gettop (state) >= 1 ? textArgument (state, 1) : std::nullopt;
+    if (! name)
+        return 0;
+    const int value = optionalInteger (state, 2);
+    for (auto* listener : LuaScriptGlobals::listenersOf (host))
+        listener->fileDeclared (*name, value);
+    return 0;
+}
+
+int include (lua_State* state, LuaAPI& host)
+{
+    const auto path = lua_gettop (state) >= 1 ? textArgument (state, 1) : std::nullopt;
+    if (! path)
+        return 0;
+    std::string script;
+    if (! ScriptFiles::readText (ScriptFiles::resolve (LuaScriptGlobals::scriptFolderOf (host), *path), script) || script.empty())
+        return 0;
+    LuaScriptGlobals::runIncluded (host, state, script);
+    return 0;
+}
+} // namespace
+
+int LuaScriptGlobals::toInteger (double value) noexcept
+{
+    if (std::isnan (value))
+        return 0;
+    if (value <= (double) INT_MIN)
+        return INT_MIN;
+    if (value >= (double) INT_MAX)
+        return INT_MAX;
+    return (int) value;
+}
+
+void LuaScriptGlobals::runIncluded (LuaAPI& host, lua_State* state, const std::string& text)
+{
+    juce::String ignoredError;
+    host.runChunk (state, text, ignoredError);
+}
+
+void LuaScriptGlobals::registerAll (lua_State* state, LuaAPI& host)
+{
+    const std::pair<const char*, lua_CFunction> globals[] = {
+        { "Print", guarded<print> },   { "Note", guarded<note> }, { "AfterTouch", guarded<afterTouch> },
+        { "Bend", guarded<bend> },     { "Control", guarded<control> }, { "Text", guarded<text> },
+        { "Knob", guarded<knob> },     { "List", guarded<list> }, { "File", guarded<file> },
+        { "Include", guarded<include> },
+    };
+    for (const auto& [name, function] : globals)
+    {
+        lua_pushlightuserdata (state, &host);
+        lua_pushcclosure (state, function, 1);
+        lua_setglobal (state, name);
+    }
+}
+} // namespace corvane
