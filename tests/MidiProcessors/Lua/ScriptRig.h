@@ -102,3 +102,31 @@ struct HostRig
     }
 };
 } // namespace corvane::test
+
+namespace corvane::test
+{
+/** One started Lua MIDI machine made from a script text. */
+struct LuaMachineRig
+{
+    ScriptFolder scripts;
+    juce::String error;
+    LuaMidiProcessor::Ptr machine;
+
+    LuaMidiProcessor& make (const std::string& text, const juce::String& name = "Machine.lua", ScriptTimeLimits limits = {})
+    {
+        const auto file = scripts.write (name, text);
+        machine = LuaMidiProcessor::createFromFile (file, scripts.folder, error, limits);
+        if (machine == nullptr)
+            throw std::runtime_error ("no machine: " + error.toStdString());
+        return *machine;
+    }
+
+    std::vector<std::string> lines()
+    {
+        std::vector<std::string> out;
+        for (juce::String line; machine->getHost()->popOutput (line);)
+            out.push_back (line.toStdString());
+        return out;
+    }
+};
+} // namespace corvane::test
