@@ -85,11 +85,13 @@ function OnFrame(notes)
   if blocks == 2 then collectgarbage() end
   frames = (frames or 0) + 1
 end
-setmetatable({}, { __gc = function() error('at close') end })
+keeper = setmetatable({}, { __gc = function() error('at close') end })
 )");
     rig.frame.addNote (1, 40, 90.0f, false);
     for (int i = 0; i < 100; ++i)
         rig.frameBlock();
+    // Finalisers still pending raise at later collections; let them all run.
+    for (int i = 0; i < 100 && ! rig.run ("collectgarbage()").empty(); ++i) {}
     EXPECT_TRUE (contains (rig.lines(), "gc boom"));
     rig.host->setGlobalNumber ("frames", 0.0);
     for (int i = 0; i < 5; ++i)
