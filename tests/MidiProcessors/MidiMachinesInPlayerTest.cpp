@@ -12,6 +12,7 @@
 #include "MidiProcessors/TransposeMidiProcessor.h"
 #include "Engine/Player/RecognitionProcessor.h"
 #include "Support/AllocationCounter.h"
+#include "MidiProcessors/NeutralEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -84,14 +85,9 @@ class MachinesInPlayer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        engine = new VorlanEngine (juce::File(), {});
+        engine = makeNeutralEngine (rate, blockSize);
         player = engine->getPlayer (0);
         ASSERT_NE (player, nullptr);
-        // The velocity stage passes amplitudes unchanged.
-        player->setVelocityGain (1.0f);
-        player->setVelocityTone (0.5f);
-        player->setVelocityCurve (0.0f);
-        engine->prepareToPlay (rate, blockSize);
     }
 
     std::vector<TimedMidi> blocks (int count, std::vector<TimedMidi> midi = {})

@@ -36,6 +36,14 @@ constexpr const char* callbackNames[] = { "OnStart", "OnEnd", "OnFrame", "OnNote
                                           "OnControl", "OnFileLoaded", "OnVoiceGenerate", "OnVoiceFrame" };
 static_assert (std::size (callbackNames) == LuaAPI::CallbackRefs::callbackCount);
 
+/** The string at index (which must hold a string) as UTF-8 text. */
+juce::String stringAt (lua_State* state, int index)
+{
+    size_t length = 0;
+    const char* text = lua_tolstring (state, index, &length);
+    return juce::String::fromUTF8 (text, (int) length);
+}
+
 /** The error value at the top as a line: a string as it is, a number in Lua's
     text form, anything else empty. Makes no Lua allocation, so it is safe
     outside a protected call. */
@@ -45,12 +53,7 @@ juce::String errorLine (lua_State* state, int base)
         return "missing error";
     switch (lua_type (state, -1))
     {
-        case LUA_TSTRING:
-        {
-            size_t length = 0;
-            const char* text = lua_tolstring (state, -1, &length);
-            return juce::String::fromUTF8 (text, (int) length);
-        }
+        case LUA_TSTRING: return stringAt (state, -1);
         case LUA_TNUMBER: return ScriptFiles::formatNumber (lua_tonumber (state, -1));
         default: return {};
     }
@@ -311,11 +314,7 @@ bool LuaAPI::start (double timeMs, juce::String& description, juce::String& link
         {
             lua_getfield (state, info, key);
             if (lua_type (state, -1) == LUA_TSTRING)
-            {
-                size_t length = 0;
-                const char* text = lua_tolstring (state, -1, &length);
-                *target = juce::String::fromUTF8 (text, (int) length);
-            }
+                *target = stringAt (state, -1);
             lua_pop (state, 1);
         }
     });
@@ -473,53 +472,49 @@ void LuaAPI::fillFrameTable (lua_State* state, int table, const ScriptFrameValue
 }
 
 //==============================================================================
-void LuaAPI::setGlobalString (const juce::String& name, const juce::String& value)
+template <typename Work>
+void LuaAPI::withGlobal (const juce::String& name, Work&& work)
 {
     const juce::ScopedLock sl (lock);
     if (lua != nullptr)
-        protect (Budget::messageThread, [&] (lua_State* state) {
-            lua_pushstring (state, value.toRawUTF8());
-            lua_setglobal (state, name.toRawUTF8());
-        });
+        protect (Budget::messageThread, [&] (lua_State* state) { work (state, name.toRawUTF8()); });
+}
+
+void LuaAPI::setGlobalString (const juce::String& name, const juce::String& value)
+{
+    withGlobal (name, [&] (lua_State* state, const char* global) {
+        lua_pushstring (state, value.toRawUTF8());
+        lua_setglobal (state, global);
+    });
 }
 
 void LuaAPI::setGlobalNumber (const juce::String& name, double value)
 {
-    const juce::ScopedLock sl (lock);
-    if (lua != nullptr)
-        protect (Budget::messageThread, [&] (lua_State* state) {
-            lua_pushnumber (state, value);
-            lua_setglobal (state, name.toRawUTF8());
-        });
+    withGlobal (name, [&] (lua_State* state, const char* global) {
+        lua_pushnumber (state, value);
+        lua_setglobal (state, global);
+    });
 }
 
 juce::String LuaAPI::getGlobalString (const juce::String& name)
 {
-    const juce::ScopedLock sl (lock);
     juce::String value;
-    if (lua != nullptr)
-        protect (Budget::messageThread, [&] (lua_State* state) {
-            lua_getglobal (state, name.toRawUTF8());
-            if (lua_type (state, -1) == LUA_TSTRING)
-            {
-                size_t length = 0;
-                const char* text = lua_tolstring (state, -1, &length);
-                value = juce::String::fromUTF8 (text, (int) length);
-            }
-        });
+    withGlobal (name, [&] (lua_State* state, const char* global) {
+        lua_getglobal (state, global);
+        if (lua_type (state, -1) == LUA_TSTRING)
+            value = stringAt (state, -1);
+    });
     return value;
 }
 
 double LuaAPI::getGlobalNumber (const juce::String& name)
 {
-    const juce::ScopedLock sl (lock);
     double value = 0.0;
-    if (lua != nullptr)
-        protect (Budget::messageThread, [&] (lua_State* state) {
-            lua_getglobal (state, name.toRawUTF8());
-            if (lua_type (state, -1) == LUA_TNUMBER)
-                value = lua_tonumber (state, -1);
-        });
+    withGlobal (name, [&] (lua_State* state, const char* global) {
+        lua_getglobal (state, global);
+        if (lua_type (state, -1) == LUA_TNUMBER)
+            value = lua_tonumber (state, -1);
+    });
     return value;
 }
 

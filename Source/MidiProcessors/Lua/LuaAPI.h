@@ -133,6 +133,9 @@ private:
 
     template <typename Body>
     bool protect (Budget budget, Body&& body);
+    /** Runs work (state, name) on the message thread's budget, under the lock. */
+    template <typename Work>
+    void withGlobal (const juce::String& name, Work&& work);
     template <typename PushArguments>
     bool callEvent (int callback, Budget budget, PushArguments&& pushArguments);
 

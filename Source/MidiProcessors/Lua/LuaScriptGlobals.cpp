@@ -179,42 +179,55 @@ int text (lua_State* state, LuaAPI& host)
     return 0;
 }
 
-int knob (lua_State* state, LuaAPI& host)
+/** The name and value that Knob, List and File start with; nothing when
+    the name is missing or neither a string nor a number. */
+struct Declaration
+{
+    juce::String name;
+    int value = 0;
+};
+
+std::optional<Declaration> declaration (lua_State* state)
 {
     const auto name = lua_gettop (state) >= 1 ? textArgument (state, 1) : std::nullopt;
     if (! name)
+        return std::nullopt;
+    return Declaration { *name, optionalInteger (state, 2) };
+}
+
+int knob (lua_State* state, LuaAPI& host)
+{
+    const auto declared = declaration (state);
+    if (! declared)
         return 0;
-    const int value = optionalInteger (state, 2);
     const double minimum = optionalNumber (state, 3, 0.0);
     const double maximum = optionalNumber (state, 4, 1.0);
     const double step = optionalNumber (state, 5, 0.01);
     for (auto* listener : LuaScriptGlobals::listenersOf (host))
-        listener->knobDeclared (*name, minimum, maximum, step, value);
+        listener->knobDeclared (declared->name, minimum, maximum, step, declared->value);
     return 0;
 }
 
 int list (lua_State* state, LuaAPI& host)
 {
-    const auto name = lua_gettop (state) >= 1 ? textArgument (state, 1) : std::nullopt;
-    if (! name)
+    const auto declared = declaration (state);
+    if (! declared)
         return 0;
-    const int value = optionalInteger (state, 2);
     juce::StringArray items;
     for (int i = 3; i <= lua_gettop (state); ++i)
         items.add (textArgument (state, i).value_or ("?"));
     for (auto* listener : LuaScriptGlobals::listenersOf (host))
-        listener->listDeclared (*name, value, items);
+        listener->listDeclared (declared->name, declared->value, items);
     return 0;
 }
 
 int file (lua_State* state, LuaAPI& host)
 {
-    const auto name = lua_gettop (state) >= 1 ? textArgument (state, 1) : std::nullopt;
-    if (! name)
+    const auto declared = declaration (state);
+    if (! declared)
         return 0;
-    const int value = optionalInteger (state, 2);
     for (auto* listener : LuaScriptGlobals::listenersOf (host))
-        listener->fileDeclared (*name, value);
+        listener->fileDeclared (declared->name, declared->value);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "Engine/Player/VorlanPlayer.h"
 #include "Engine/Processors/ModuleSlot.h"
 #include "Support/AllocationCounter.h"
+#include "MidiProcessors/NeutralEngine.h"
 #include "Engine/MidiText.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,9 @@ class LuaMachineInPlayer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        engine = new VorlanEngine (juce::File(), {});
+        engine = makeNeutralEngine (rate, blockSize);
         player = engine->getPlayer (0);
         ASSERT_NE (player, nullptr);
-        // The velocity stage passes amplitudes unchanged.
-        player->setVelocityGain (1.0f);
-        player->setVelocityTone (0.5f);
-        player->setVelocityCurve (0.0f);
-        engine->prepareToPlay (rate, blockSize);
     }
 
     LuaMidiProcessor& install (const juce::String& scriptName)
