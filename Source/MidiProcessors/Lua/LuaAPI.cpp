@@ -71,6 +71,17 @@ void setIntegerField (lua_State* state, int table, const char* key, lua_Integer 
     lua_setfield (state, table, key);
 }
 
+/** Pushes the three numbers of a note or controller event. */
+auto eventArguments (int channel, int number, double value)
+{
+    return [=] (lua_State* state) {
+        lua_pushinteger (state, channel);
+        lua_pushinteger (state, number);
+        lua_pushnumber (state, value);
+        return 3;
+    };
+}
+
 double noteFrequency (double pitch) { return 6.875 * std::pow (2.0, (pitch + 3.0) / 12.0); }
 } // namespace
 
@@ -329,44 +340,24 @@ bool LuaAPI::stop (double timeMs)
 
 bool LuaAPI::noteReceived (double, int channel, int pitch, int velocity)
 {
-    return callEvent (CallbackRefs::onNote, Budget::audioThread, [&] (lua_State* state) {
-        lua_pushinteger (state, channel);
-        lua_pushinteger (state, pitch);
-        lua_pushinteger (state, velocity);
-        return 3;
-    });
+    return callEvent (CallbackRefs::onNote, Budget::audioThread, eventArguments (channel, pitch, velocity));
 }
 
 bool LuaAPI::afterTouchReceived (double, int channel, int pitch, int value)
 {
-    return callEvent (CallbackRefs::onAfterTouch, Budget::audioThread, [&] (lua_State* state) {
-        lua_pushinteger (state, channel);
-        lua_pushinteger (state, pitch);
-        lua_pushinteger (state, value);
-        return 3;
-    });
+    return callEvent (CallbackRefs::onAfterTouch, Budget::audioThread, eventArguments (channel, pitch, value));
 }
 
 bool LuaAPI::bendReceived (double timeMs, int channel, int pitch, double bendSemitones)
 {
-    const bool handled = callEvent (CallbackRefs::onBend, Budget::audioThread, [&] (lua_State* state) {
-        lua_pushinteger (state, channel);
-        lua_pushinteger (state, pitch);
-        lua_pushnumber (state, bendSemitones);
-        return 3;
-    });
+    const bool handled = callEvent (CallbackRefs::onBend, Budget::audioThread, eventArguments (channel, pitch, bendSemitones));
     runningTime = timeMs;
     return handled;
 }
 
 bool LuaAPI::controlReceived (double, int channel, int controller, int value)
 {
-    return callEvent (CallbackRefs::onControl, Budget::audioThread, [&] (lua_State* state) {
-        lua_pushinteger (state, channel);
-        lua_pushinteger (state, controller);
-        lua_pushinteger (state, value);
-        return 3;
-    });
+    return callEvent (CallbackRefs::onControl, Budget::audioThread, eventArguments (channel, controller, value));
 }
 
 bool LuaAPI::fileLoaded (const juce::String& name, const juce::StringArray& lines)
