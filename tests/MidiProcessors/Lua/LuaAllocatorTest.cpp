@@ -20,6 +20,8 @@ TEST (LuaAllocator, FreedBlocksAreReusedBySizeClass)
     EXPECT_EQ (LuaAllocator::allocate (ud, nullptr, 0, 17), small);   // same 32-byte class
     EXPECT_EQ (LuaAllocator::allocate (ud, nullptr, 0, 4096), large); // same 4096-byte class
     EXPECT_EQ (allocator.getSystemAllocations(), 2u);
+    LuaAllocator::allocate (ud, small, 17, 0);
+    LuaAllocator::allocate (ud, large, 4096, 0);
 }
 
 TEST (LuaAllocator, ReallocationKeepsTheContentAcrossClasses)
