@@ -15,8 +15,8 @@ namespace corvane::test
     removed with everything in it at the end. */
 struct ScriptFolder
 {
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("corvane-lua-" + juce::String (juce::Time::currentTimeMillis()), "", false);
+    // ctest runs test processes side by side: a random name keeps their folders apart.
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-lua-" + juce::Uuid().toString());
 
     ScriptFolder() { folder.createDirectory(); }
     ~ScriptFolder() { folder.deleteRecursively(); }
