@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -62,14 +63,28 @@ TEST (LuaRunaway, EndlessLoopAtTheTopLevelIsARunError)
 
 TEST (LuaRunaway, DeadlineStartsOnceTheLockIsHeld)
 {
+    // Tells the test when the message thread's callback holds the host lock.
+    struct EntryListener : LuaAPI::Listener
+    {
+        std::atomic<bool> entered { false };
+        void textDeclared (const juce::String&, int) override {}
+        void knobDeclared (const juce::String&, double, double, double, int) override { entered = true; }
+        void listDeclared (const juce::String&, int, const juce::StringArray&) override {}
+        void fileDeclared (const juce::String&, int) override {}
+    } listener;
+
     HostRig rig;
-    auto& host = rig.load (R"(
-function OnFileLoaded() local t = os.clock() while os.clock() - t < 0.15 do end end
-function OnFrame() local t = os.clock() while os.clock() - t < 0.01 do end framed = true end
-)", { 50.0, 10000.0 });
-    std::thread message ([&] { host.fileLoaded ("f", { "line" }); });
-    std::this_thread::sleep_for (std::chrono::milliseconds (30));
-    EXPECT_TRUE (rig.frameBlock()); // waits for the file's callback, then runs in full
+    const auto file = rig.scripts.write ("Wait.lua", R"(
+function OnFileLoaded() Knob('entered') local t = os.clock() while os.clock() - t < 0.15 do end end
+function OnFrame() for i = 1, 20000 do end framed = true end
+)");
+    rig.host = LuaAPI::create (rig.frame, file, rig.scripts.folder, rig.error, &listener, { 50.0, 10000.0 });
+    std::thread message ([&] { rig.host->fileLoaded ("f", { "line" }); });
+    while (! listener.entered)
+        std::this_thread::yield();
+    // Waits at least 100 ms for the file's callback, then runs its own
+    // (far more than one hook interval) in full.
+    EXPECT_TRUE (rig.frameBlock());
     message.join();
     EXPECT_EQ (rig.run ("assert(framed == true)"), "");
     EXPECT_TRUE (rig.lines().empty());
