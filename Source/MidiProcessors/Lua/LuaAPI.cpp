@@ -147,11 +147,8 @@ LuaAPI::~LuaAPI()
     const juce::ScopedLock sl (lock);
     if (lua == nullptr)
         return;
-    // Finalisers run here; the state reports their errors to nobody.
-    deadline = std::chrono::steady_clock::now()
-             + std::chrono::duration_cast<std::chrono::steady_clock::duration> (
-                 std::chrono::duration<double, std::milli> (limits.messageThreadMs));
-    ++operationDepth;
+    // Finalisers run here (Lua runs them without hooks, so no deadline applies);
+    // the state reports their errors to nobody.
     callbacks.reset();
     lua_close (std::exchange (lua, nullptr));
 }
