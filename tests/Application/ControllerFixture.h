@@ -20,7 +20,8 @@ class ControllerFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("controller", "", false);
+        dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("controller-" + juce::Uuid().toString()); // unique across ctest's parallel processes
         ASSERT_TRUE (dataHome.createDirectory());
         environment.emplace (dataHome);
     }

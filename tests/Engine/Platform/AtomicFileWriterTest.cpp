@@ -16,7 +16,8 @@ struct WriterFolder : ::testing::Test
 {
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("atomic-writer", "", false);
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("atomic-writer-" + juce::Uuid().toString()); // unique across ctest's parallel processes
         ASSERT_TRUE (folder.createDirectory());
     }
     void TearDown() override { folder.deleteRecursively(); }
