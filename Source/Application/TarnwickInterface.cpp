@@ -66,6 +66,7 @@ TarnwickInterface::TarnwickInterface (int productKind, const juce::String& produ
     VorlanEngineObserver::engine = ownedEngine.get();
     ownedEngine->addObserver (this);
     ownedEngine->getPlatform().addObserver (this);
+    getPlayer()->setRecorderFactory ([this] { return makeRecorder(); });
 
     const auto deviceState = getSettingsFile().getXmlValue ("audiosystem");
     writeLine ("initializing audio manager");
@@ -236,31 +237,68 @@ void TarnwickInterface::suspendRecognition()
 
 bool TarnwickInterface::loadPatch (const juce::String&) { return false; }
 
-bool TarnwickInterface::startRecording() { return getPlayer()->startRecording (false); }
+Recorder::Ptr TarnwickInterface::makeRecorder()
+{
+    // Before any device prepared the engine its rate is not known yet.
+    const int rate = ownedEngine->getSampleRate();
+    wavRecorder = WavMuxer::create (getUserFolder ("Recordings"), rate > 0 ? rate : 44100.0,
+                                    [this] (const juce::String& line) { writeLine (line); });
+    return wavRecorder.get();
+}
+
+bool TarnwickInterface::startRecording()
+{
+    if (! getPlayer()->startRecording (false))
+        return false;
+    writeRecordingEvents();
+    return true;
+}
 
 Track::Ptr TarnwickInterface::finishRecording() { return getPlayer()->stopRecording(); }
 
 void TarnwickInterface::saveRecording()
 {
     getPlayer()->closeEditorWindows();
-    if (auto track = finishRecording())
+    auto track = finishRecording();
+    if (track == nullptr)
+        return;
+
+    // The muxer's audio is already complete on disk; a second finish only
+    // hands out the same track again.
+    if (wavRecorder != nullptr && wavRecorder->finish() == track)
+        writeRecordingEvents();
+    else
         storeRecording (*track);
+    wavRecorder = nullptr;
+}
+
+void TarnwickInterface::writeRecordingEvents()
+{
+    if (wavRecorder == nullptr)
+        return;
+    const auto eventsFile = RecordingFiles::eventsFileFor (wavRecorder->getFile());
+    if (! AtomicFileWriter::writeText (eventsFile, RecordingFiles::eventsText (recordingEvents)))
+        writeLine ("Could not write recording: " + eventsFile.getFullPathName());
 }
 
 void TarnwickInterface::storeRecording (const Track& track)
 {
     const auto folder = getUserFolder ("Recordings");
-    auto wav = folder.getChildFile (RecordingFiles::wavFileName (1));
-    for (int n = 2; wav.exists(); ++n)
-        wav = folder.getChildFile (RecordingFiles::wavFileName (n));
-
+    auto wav = RecordingFiles::reserveWavFile (folder);
     const auto* audio = track.audioBlock.get();
-    if (! AtomicFileWriter::write (wav, audio != nullptr ? audio->getData() : nullptr, audio != nullptr ? audio->getSize() : 0))
+    if (wav == juce::File())
+    {
+        wav = folder.getChildFile (RecordingFiles::wavFileName (1));
         writeLine ("Could not write recording: " + wav.getFullPathName());
+    }
+    else if (! AtomicFileWriter::write (wav, audio != nullptr ? audio->getData() : nullptr, audio != nullptr ? audio->getSize() : 0))
+    {
+        writeLine ("Could not write recording: " + wav.getFullPathName());
+    }
 
-    const auto events = RecordingFiles::eventsFileFor (wav);
-    if (! AtomicFileWriter::writeText (events, RecordingFiles::eventsText (recordingEvents)))
-        writeLine ("Could not write recording: " + events.getFullPathName());
+    const auto eventsFile = RecordingFiles::eventsFileFor (wav);
+    if (! AtomicFileWriter::writeText (eventsFile, RecordingFiles::eventsText (recordingEvents)))
+        writeLine ("Could not write recording: " + eventsFile.getFullPathName());
 }
 
 //==============================================================================
@@ -343,7 +381,12 @@ void TarnwickInterface::writeLine (const juce::String& line)
 void TarnwickInterface::log (const juce::String& text, bool record)
 {
     if (record)
+    {
         recordingEvents.add ({ getPlayer() != nullptr ? getPlayer()->getRecordingPosition() : 0, text });
+        // On disk at once, so that a crash keeps the events with the audio.
+        if (getPlayer() != nullptr && getPlayer()->isRecording())
+            writeRecordingEvents();
+    }
     writeLine (text);
 }
 

@@ -7,6 +7,7 @@
 #include "Engine/Player/VorlanEngine.h"
 #include "Engine/Player/VorlanEngineObserver.h"
 #include "Song/RecordingFiles.h"
+#include "Song/WavMuxer.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -171,6 +172,8 @@ private:
     void openLog (const juce::File& settingsKeptAs);
     void saveSettingsFallback();
     void refreshCrashStatus();
+    Recorder::Ptr makeRecorder();
+    void writeRecordingEvents();
     void storeRecording (const Track& track);
 
     static inline TarnwickInterface* current = nullptr;
@@ -190,6 +193,7 @@ private:
     juce::Array<TarnwickInterfaceObserver*> observers;
     juce::Array<ControlObserver*> controlObservers;
     juce::Array<RecordingEvent> recordingEvents;
+    WavMuxer::Ptr wavRecorder; // the recorder this controller made, while its recording lasts
 
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     juce::uint32 lastStatusRefreshMs = 0;

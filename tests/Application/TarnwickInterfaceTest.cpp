@@ -403,6 +403,38 @@ TEST_F (ControllerTest, RecordingIsStoredUnderTheFirstFreeName)
     EXPECT_EQ (folder.loadFileAsString(), "in the way");
 }
 
+TEST_F (ControllerTest, RecordSettingStreamsTheInputWithItsEventsBeside)
+{
+    auto controller = make();
+    controller->getSettingsFile().setValue ("record", 1);
+    controller->applicationActivated();
+    controller->getEngine()->play();
+    controller->restoreLastPatch(); // tick 2 starts the recorder
+    ASSERT_TRUE (controller->getPlayer()->isRecording());
+
+    const auto folder = userFolder().getChildFile ("Recordings");
+    const auto wav = folder.getChildFile ("zarn.wav"), events = folder.getChildFile ("zarn.events");
+    EXPECT_TRUE (wav.existsAsFile());
+    EXPECT_TRUE (events.existsAsFile()); // from the start, empty
+
+    for (int i = 0; i < 4; ++i)
+        deviceType->lastCreated->runBlock (256);
+    controller->log ("Load Patch: Rhodes", true);
+    EXPECT_EQ (events.loadFileAsString(), "1024\r\nLoad Patch: Rhodes\r\n"); // on disk before quit
+    deviceType->lastCreated->runBlock (256);
+
+    controller->saveRecording();
+    EXPECT_FALSE (controller->getPlayer()->isRecording());
+    EXPECT_EQ (events.loadFileAsString(), "1024\r\nLoad Patch: Rhodes\r\n");
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_EQ (reader->lengthInSamples, 5 * 256);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
 TEST_F (ControllerTest, WithoutADeviceTheErrorIsLoggedAndTheProgramStaysUsable)
 {
     deviceOpens = false;
