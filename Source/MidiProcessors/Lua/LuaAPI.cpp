@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 namespace corvane
 {
@@ -83,12 +84,24 @@ auto eventArguments (int channel, int number, double value)
 }
 
 double noteFrequency (double pitch) { return 6.875 * std::pow (2.0, (pitch + 3.0) / 12.0); }
+
+std::mutex defaultReaderLock;
+
+LuaAPI::SampleBankReader& defaultSampleBankReader()
+{
+    static LuaAPI::SampleBankReader reader;
+    return reader;
+}
 } // namespace
 
 //==============================================================================
 LuaAPI::LuaAPI (VorlanFrame& frame, const juce::File& folder, TimeLimits timeLimits)
     : scriptFolder (folder), outputFrame (frame), limits (timeLimits), jitter (juce::Time::currentTimeMillis())
 {
+    {
+        const std::lock_guard<std::mutex> guard (defaultReaderLock);
+        sampleBankReader = defaultSampleBankReader();
+    }
     lua = lua_newstate (&LuaAPI::allocate, this);
     if (lua == nullptr)
         return;
@@ -112,6 +125,18 @@ std::unique_ptr<LuaAPI> LuaAPI::create (VorlanFrame& outputFrame,
         return nullptr;
     host->load (scriptFile, errorText, listener);
     return host;
+}
+
+void LuaAPI::setDefaultSampleBankReader (SampleBankReader reader)
+{
+    const std::lock_guard<std::mutex> guard (defaultReaderLock);
+    defaultSampleBankReader() = std::move (reader);
+}
+
+void LuaAPI::setSampleBankReader (SampleBankReader reader)
+{
+    const juce::ScopedLock sl (lock);
+    sampleBankReader = std::move (reader);
 }
 
 void LuaAPI::load (const juce::File& scriptFile, juce::String& errorText, Listener* listener)

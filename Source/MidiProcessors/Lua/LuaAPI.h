@@ -3,11 +3,15 @@
 #include "MidiProcessors/Lua/LuaAllocator.h"
 #include "MidiProcessors/Lua/VorlanAPI.h"
 
+#include "Engine/Music/SampleBank.h"
 #include "Engine/Player/VorlanFrame.h"
 #include "Engine/Realtime/LockFreeQueue.h"
 #include "Engine/Realtime/QueueCapacities.h"
+#include "Engine/Voices/Envelope.h"
+#include "Engine/Voices/VorlanFilterContext.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +33,9 @@ struct ScriptTimeLimits
     Owns one Lua 5.2 state (all standard libraries) in which the machine's
     script runs once at creation, with the script interface registered as
     global functions that emit MIDI into the owner's output frame, declare
-    widgets to the listeners, print and include further scripts. After the
+    widgets to the listeners, print and include further scripts, and store
+    sample banks, envelopes and renderer settings in the host's context
+    (which no renderer reads in a MIDI machine). After the
     script ran, the host binds the callbacks it defined (OnStart, OnEnd,
     OnFrame, OnNote, ...); later definitions are not seen. Each operation then
     calls its callback when that is a function: an event counts as handled
@@ -44,7 +50,9 @@ struct ScriptTimeLimits
     outermost operation starts its Lua work: past it every instruction raises
     "script ran too long", so an endless loop ends the operation (a script's
     pcall cannot swallow it) and the next call runs normally. A long call into
-    a C function (io.read) is not interrupted.
+    a C function (io.read) is not interrupted, and the time SetSampleBank
+    spends reading a bank file or synthesising notes moves the deadline on:
+    a bank generation always completes, however long it holds the thread.
 
     The state's memory comes from a LuaAllocator that reuses freed blocks, so
     a block's calls allocate nothing from the system in steady state; the
@@ -59,13 +67,18 @@ struct ScriptTimeLimits
 class LuaAPI : public VorlanAPI
 {
 public:
-    /** Receives the widgets a script declares; values are the declarations'
-        integer values, passed on unchanged. Called on the thread that runs the
-        script (the message thread for a script that declares in OnStart). */
+    /** Receives the widgets a script declares, with the declarations' integer
+        values passed on unchanged, and the sample banks it stores. Called on
+        the thread that runs the script (the message thread for a script that
+        declares in OnStart, the audio thread for one that stores a bank from
+        OnFrame). */
     class Listener
     {
     public:
         virtual ~Listener() = default;
+        /** The bank now stored under key (null: the key was cleared). The
+            default lets the bank go and takes no part. */
+        virtual bool sampleBankChanged (int key, SampleBank::Ptr bank) { return false; }
         virtual void textDeclared (const juce::String& text, int value) = 0;
         virtual void knobDeclared (const juce::String& name, double minimum, double maximum, double step, int value) = 0;
         virtual void listDeclared (const juce::String& name, int value, const juce::StringArray& items) = 0;
@@ -77,6 +90,16 @@ public:
     using TimeLimits = ScriptTimeLimits;
 
     using OutputQueue = LockFreeQueue<juce::String, QueueCapacities::scriptOutput>;
+
+    /** Reads the sample bank that a tab file holds; null when it holds none.
+        May throw, which counts as null. Called on the thread of the script
+        that asks for the file. */
+    using SampleBankReader = std::function<SampleBank::Ptr (const juce::File&)>;
+
+    /** The reader that hosts created from now on start with. The program
+        installs one at start-up; until then no script can load a bank file.
+        Message thread. */
+    static void setDefaultSampleBankReader (SampleBankReader reader);
 
     /** Builds the state and runs scriptFile (read as bytes up to the first zero
         byte). A load or run error goes to errorText ("3: ..." for line 3) and
@@ -118,6 +141,16 @@ public:
     /** Appends a line, dropping the oldest when the queue is full. Under the host lock. */
     void pushOutput (const juce::String& line);
 
+    /** Replaces this host's sample-bank file reader (none: files read as no bank). */
+    void setSampleBankReader (SampleBankReader reader);
+
+    /** The banks, envelopes and renderer settings that the script stored. */
+    VorlanFilterContext& getContext() noexcept { return context; }
+    /** The spectrum and envelope of the pad bank that SetSampleBank is
+        generating; null outside a generation. */
+    const float* getGenerationSpectrum() const noexcept { return generationSpectrum; }
+    const Envelope* getGenerationEnvelope() const noexcept { return generationEnvelope; }
+
     bool hasCallbacks() const noexcept { return callbacks != nullptr; }
     double getRunningTime() const noexcept { return runningTime; }
     /** The Lua stack's height between operations (for balance checks). */
@@ -126,6 +159,7 @@ public:
 
 private:
     friend struct LuaScriptGlobals;
+    friend struct LuaVoiceGlobals;
     enum class Budget { audioThread, messageThread };
 
     LuaAPI (VorlanFrame& outputFrame, const juce::File& scriptFolder, TimeLimits limits);
@@ -149,6 +183,8 @@ private:
 
     static void* allocate (void* ud, void* block, std::size_t oldSize, std::size_t newSize) noexcept;
     static void countHook (lua_State* state, lua_Debug* debug);
+    /** Moves the deadline on by time spent outside Lua on the script's behalf. */
+    void excuseFromDeadline (std::chrono::steady_clock::duration spent) noexcept { deadline += spent; }
 
     LuaAllocator allocator;
     lua_State* lua = nullptr;
@@ -157,8 +193,12 @@ private:
     double runningTime = 0.0;
     std::unique_ptr<CallbackRefs> callbacks;
     juce::CriticalSection lock;
+    VorlanFilterContext context;
     VorlanFrame& outputFrame;
     std::vector<Listener*> listeners;
+    float* generationSpectrum = nullptr;
+    Envelope* generationEnvelope = nullptr;
+    SampleBankReader sampleBankReader;
 
     TimeLimits limits;
     std::chrono::steady_clock::time_point deadline;

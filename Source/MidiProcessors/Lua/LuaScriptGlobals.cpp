@@ -1,13 +1,14 @@
 #include "MidiProcessors/Lua/LuaScriptGlobals.h"
 
 #include "MidiProcessors/Lua/LuaAPI.h"
+#include "MidiProcessors/Lua/LuaArguments.h"
+#include "MidiProcessors/Lua/LuaVoiceGlobals.h"
 #include "MidiProcessors/Lua/ScriptFiles.h"
 
 #include <lua.hpp>
 
 #include <climits>
 #include <cmath>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -15,55 +16,10 @@ namespace corvane
 {
 namespace
 {
-LuaAPI& hostOf (lua_State* state) { return *static_cast<LuaAPI*> (lua_touserdata (state, lua_upvalueindex (1))); }
-
-double numberArgument (lua_State* state, int index)
-{
-    int isNumber = 0;
-    const double value = lua_tonumberx (state, index, &isNumber);
-    return isNumber != 0 ? value : 0.0;
-}
-
-int integerArgument (lua_State* state, int index) { return LuaScriptGlobals::toInteger (numberArgument (state, index)); }
-
-/** A string as it is or a number in Lua's text form; nothing for other values. */
-std::optional<juce::String> textArgument (lua_State* state, int index)
-{
-    const int type = lua_type (state, index);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER)
-        return std::nullopt;
-    if (type == LUA_TNUMBER)
-        return juce::String (ScriptFiles::formatNumber (lua_tonumber (state, index)));
-    size_t length = 0;
-    const char* text = lua_tolstring (state, index, &length);
-    return juce::String::fromUTF8 (text, (int) length);
-}
+using namespace LuaArguments;
 
 bool isChannel (int channel) { return channel >= 1 && channel <= 16; }
 int clampedMidiByte (int value) { return juce::jlimit (0, 127, value); }
-
-/** Runs a global's body; a C++ failure of ours (memory) becomes a Lua error,
-    as Lua's own handler would turn it into an error without a message. */
-template <int (*Body) (lua_State*, LuaAPI&)>
-int guarded (lua_State* state)
-{
-    bool failed = false;
-    int results = 0;
-    try
-    {
-        results = Body (state, hostOf (state));
-    }
-    catch (const std::exception&)
-    {
-        failed = true;
-    }
-    if (failed)
-    {
-        lua_pushliteral (state, "not enough memory");
-        return lua_error (state);
-    }
-    return results;
-}
 
 int print (lua_State* state, LuaAPI& host)
 {
@@ -263,17 +219,17 @@ void LuaScriptGlobals::runIncluded (LuaAPI& host, lua_State* state, const std::s
 
 void LuaScriptGlobals::registerAll (lua_State* state, LuaAPI& host)
 {
-    const std::pair<const char*, lua_CFunction> globals[] = {
-        { "Print", guarded<print> },   { "Note", guarded<note> }, { "AfterTouch", guarded<afterTouch> },
-        { "Bend", guarded<bend> },     { "Control", guarded<control> }, { "Text", guarded<text> },
-        { "Knob", guarded<knob> },     { "List", guarded<list> }, { "File", guarded<file> },
-        { "Include", guarded<include> },
+    // The voice globals sit between Control and Text in the registration order.
+    const std::pair<const char*, lua_CFunction> midiGlobals[] = {
+        { "Print", guarded<print> }, { "Note", guarded<note> }, { "AfterTouch", guarded<afterTouch> },
+        { "Bend", guarded<bend> },   { "Control", guarded<control> },
     };
-    for (const auto& [name, function] : globals)
-    {
-        lua_pushlightuserdata (state, &host);
-        lua_pushcclosure (state, function, 1);
-        lua_setglobal (state, name);
-    }
+    const std::pair<const char*, lua_CFunction> widgetGlobals[] = {
+        { "Text", guarded<text> }, { "Knob", guarded<knob> }, { "List", guarded<list> },
+        { "File", guarded<file> }, { "Include", guarded<include> },
+    };
+    registerGlobals (state, host, midiGlobals);
+    LuaVoiceGlobals::registerAll (state, host);
+    registerGlobals (state, host, widgetGlobals);
 }
 } // namespace corvane

@@ -20,15 +20,19 @@ juce::File resolve (const juce::File& folder, const juce::String& path)
     return folder.getChildFile (path.replaceCharacter ('\\', '/'));
 }
 
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (std::filesystem::path (file.getFullPathName().toStdString()), error);
+}
+
 bool readText (const juce::File& file, std::string& text)
 {
     text.clear();
-    std::error_code error;
-    const std::filesystem::path where (file.getFullPathName().toStdString());
-    if (! std::filesystem::is_regular_file (where, error))
+    if (! isRegularFile (file))
         return false;
 
-    std::ifstream in (where, std::ios::binary);
+    std::ifstream in (std::filesystem::path (file.getFullPathName().toStdString()), std::ios::binary);
     if (! in)
         return false;
     text.assign (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());

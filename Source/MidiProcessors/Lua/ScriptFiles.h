@@ -24,6 +24,9 @@ bool isAbsolutePath (const juce::String& path);
     an absolute path stands for itself. */
 juce::File resolve (const juce::File& folder, const juce::String& path);
 
+/** Whether file exists as a regular file (a link to one counts). */
+bool isRegularFile (const juce::File& file);
+
 /** The text of a regular file up to its first zero byte, into text; false
     (text emptied) when the file is missing, not a regular file or unreadable. */
 bool readText (const juce::File& file, std::string& text);

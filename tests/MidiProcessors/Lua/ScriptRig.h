@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvane::test
@@ -36,10 +37,18 @@ struct ScriptFolder
     }
 };
 
-/** Records the widget declarations a host hands on, one text per declaration. */
+/** Records the widget declarations a host hands on, one text per declaration,
+    and the sample banks it stores. */
 struct RecordingListener : LuaAPI::Listener
 {
     std::vector<std::string> declared;
+    std::vector<std::pair<int, SampleBank::Ptr>> banks;
+
+    bool sampleBankChanged (int key, SampleBank::Ptr bank) override
+    {
+        banks.emplace_back (key, std::move (bank));
+        return true;
+    }
 
     void textDeclared (const juce::String& text, int value) override { add ("text " + text + " " + juce::String (value)); }
     void knobDeclared (const juce::String& name, double minimum, double maximum, double step, int value) override
