@@ -50,7 +50,9 @@ function OnFrame()
   if not generated then generated = true SetSampleBank(1, outer) end
 end
 )", limits);
+    const int stackTop = host.getStackTop();
     ASSERT_TRUE (rig.frameBlock());
+    EXPECT_EQ (host.getStackTop(), stackTop);
     EXPECT_TRUE (rig.lines().empty());
     EXPECT_EQ (host.getGenerationSpectrum(), nullptr);
     EXPECT_EQ (host.getGenerationEnvelope(), nullptr);
@@ -138,7 +140,9 @@ TEST (BankGeneration, AFailingGeneratorStoresNothingAndLeavesNoBankBehind)
         {
             EXPECT_EQ (rig.error, "") << c.name;
             juce::String description, link;
+            const int stackTop = host.getStackTop();
             EXPECT_TRUE (host.start (0.0, description, link)) << c.name;
+            EXPECT_EQ (host.getStackTop(), stackTop) << c.name;
             EXPECT_EQ (rig.lines(), (std::vector<std::string> { c.error })) << c.name;
         }
         else
