@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace corvane
 {
@@ -34,7 +35,7 @@ TEST (BankGeneration, BuildsFortyEightLoopedNotesFromTheGeneratorsSpectra)
 {
     VoiceRig rig;
     ScriptTimeLimits limits;
-    limits.audioThreadMs = 20.0; // the synthesis of 96 notes takes far longer, and is not counted
+    limits.audioThreadMs = 150.0; // the synthesis of 96 notes takes longer, and is not counted
     auto& host = rig.loadMachine (R"(
 calls = {}
 inner = 0
@@ -51,7 +52,9 @@ function OnFrame()
 end
 )", limits);
     const int stackTop = host.getStackTop();
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE (rig.frameBlock());
+    EXPECT_GT (std::chrono::steady_clock::now() - started, std::chrono::milliseconds ((int) limits.audioThreadMs));
     EXPECT_EQ (host.getStackTop(), stackTop);
     EXPECT_TRUE (rig.lines().empty());
     EXPECT_EQ (host.getGenerationSpectrum(), nullptr);
