@@ -31,6 +31,7 @@ const char* levelName (int level)
 
 TarnwickInterface::TarnwickInterface (int productKind, const juce::String& productName, const juce::String& version,
                                       bool beta, const juce::String& hostType, AudioSystemFactory audioSystems)
+    : ControlValues (productKind)
 {
     audioUnitHost = hostType == "AudioUnit";
     defaultPatchName = productKind == ProductKinds::bass ? "Rhodes" : "Test Piano";
@@ -63,6 +64,7 @@ TarnwickInterface::TarnwickInterface (int productKind, const juce::String& produ
     writeLine ("User Directory: " + getUserFolder ("").getFullPathName());
     writeLine ("Setup Vorlan Engine");
 
+    attachPlayer (ownedEngine->getPlayer (0));
     VorlanEngineObserver::engine = ownedEngine.get();
     ownedEngine->addObserver (this);
     ownedEngine->getPlatform().addObserver (this);
@@ -213,9 +215,8 @@ void TarnwickInterface::restoreLastPatch()
     if (! loadPatch (getSettingsFile().getValue ("patch", defaultPatchName)))
         loadPatch (defaultPatchName);
 
-    // Until patches load, the bass edition's noise gate is set here.
-    if (getProductKind() == ProductKinds::bass)
-        getPlayer()->setNoiseGate (0.4f);
+    // Until patches load, every control gets its value as loading "Default" would give it.
+    applyPatchControls();
 
     if (getSettingsFile().getIntValue ("record", 0) > 0 && ! getPlayer()->isRecording())
         startRecording();
@@ -341,6 +342,75 @@ void TarnwickInterface::refreshCrashStatus()
     lastStatusRefreshMs = juce::Time::getMillisecondCounter();
     LinuxCrashHandler::setStatusText (audioSystem != nullptr ? audioSystem->getStatusText() : "No audio system");
 }
+
+//==============================================================================
+void TarnwickInterface::playerMidiMessage (VorlanPlayer&, const juce::MidiMessage& message)
+{
+    if (message.isController())
+        controllerMessage (message.getControllerNumber(), message.getControllerValue());
+    else if (message.isProgramChange())
+        programChange (message.getProgramChangeNumber());
+}
+
+void TarnwickInterface::controllerMessage (int cc, int value)
+{
+    const auto x = (float) value * (1.0f / 127.0f);
+    if (! midiLearn.isArmed())
+    {
+        const auto control = midiLearn.controlFor (cc);
+        if (control >= 0)
+            setControlNormalised (control, x, cc);
+        return;
+    }
+    const auto control = midiLearn.getArmedControl();
+    midiLearn.learn (cc, control);
+    // Another control's entry for this CC would take it back at the next apply.
+    recordMidiLearn (control, cc, true);
+    setControlNormalised (control, x, cc);
+    midiLearn.arm (MidiLearnMap::noArmedControl);
+}
+
+void TarnwickInterface::programChange (int program)
+{
+    writeLine ("Program Change " + juce::String (program));
+    auto name = findPatchForProgram (program);
+    if (name.isEmpty())
+    {
+        const auto list = getPatchList();
+        name = list[program % list.size()];
+    }
+    setPendingPatch (name, programChangeCountdown);
+    const auto pending = getPendingPatchName();
+    for (auto* observer : observers)
+        observer->programChangeReceived (pending);
+}
+
+void TarnwickInterface::loadMidiLearnMap() { midiLearn.load (getChildTree (patch.getValueTree(), "midilearn")); }
+
+void TarnwickInterface::forgetController (int cc)
+{
+    midiLearn.forget (cc);
+    forgetMidiLearn (cc);
+}
+
+juce::String TarnwickInterface::findPatchForProgram (int program)
+{
+    if (program >= 1000)
+        return {};
+    for (const auto& entry : getPatchList())
+    {
+        const auto name = entry.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+        const auto number = name.contains (" _") ? name.upToFirstOccurrenceOf (" _", false, false) : name;
+        if (number.isEmpty() || ! number.containsOnly ("0123456789"))
+            continue;
+        const auto digits = number.trimCharactersAtStart ("0");
+        if (digits.isNotEmpty() && digits.length() <= 4 && digits.getIntValue() == program)
+            return entry;
+    }
+    return {};
+}
+
+juce::StringArray TarnwickInterface::getPatchList() const { return { "Default", defaultPatchName }; }
 
 //==============================================================================
 juce::File TarnwickInterface::getUserFolder (const juce::String& name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Application/ControlValues.h"
+#include "Application/MidiLearnMap.h"
 #include "Application/TarnwickInterfaceObserver.h"
 #include "Engine/Devices/JuceAudioSystem.h"
 #include "Engine/Platform/PlatformObserver.h"
@@ -37,17 +39,12 @@ class VorlanPlayer;
     Message thread, except logMessage, which may arrive on any thread.
 */
 class TarnwickInterface : public VorlanEngineObserver,
-                          public PlatformObserver
+                          public PlatformObserver,
+                          public ControlValues
 {
 public:
-    /** Follows control values (the controls come with the patch tree). Message thread. */
-    class ControlObserver
-    {
-    public:
-        virtual ~ControlObserver() = default;
-        virtual void controlChanged (int controlId, float normalisedValue) {}
-        virtual void controlValueStored (int controlId, float normalisedValue) {}
-    };
+    /** Ticks between a program change and the load of its patch (about 330 ms). */
+    static constexpr int programChangeCountdown = 10;
 
     /** Builds the audio system over the engine: product name, the stored device
         state (may be null) and the log. Tests give one with their own devices. */
@@ -70,8 +67,6 @@ public:
     // Observers
     void addObserver (TarnwickInterfaceObserver* observer) { observers.addIfNotAlreadyThere (observer); }
     void removeObserver (TarnwickInterfaceObserver* observer) { observers.removeFirstMatchingValue (observer); }
-    void addControlObserver (ControlObserver* observer) { controlObservers.addIfNotAlreadyThere (observer); }
-    void removeControlObserver (ControlObserver* observer) { controlObservers.removeFirstMatchingValue (observer); }
     void addEngineObserver (VorlanEngineObserver* observer);
     void removeEngineObserver (VorlanEngineObserver* observer);
 
@@ -98,6 +93,30 @@ public:
     void setPendingPatch (const juce::String& name, int countdownTicks);
     juce::String getPendingPatchName() const;
     int getPendingCountdown() const noexcept { return pendingCountdown; }
+
+    //==========================================================================
+    // MIDI learn and program change
+
+    /** Player 0's MIDI for the interface: control changes steer learned controls
+        (or teach the armed one), program changes choose the patch to load. */
+    void playerMidiMessage (VorlanPlayer& player, const juce::MidiMessage& message) override;
+    /** Rebuilds the CC map from the current patch (patch apply); the armed control stays. */
+    void loadMidiLearnMap();
+    /** The smallest CC number steering a control, or -1. */
+    int getLearnedController (int controlId) const { return midiLearn.getLearnedController (controlId); }
+    /** Forgets a CC number, in the map and in the patch, so it stays forgotten after the next apply. */
+    void forgetController (int cc);
+    /** Arms a control for the next CC message; MidiLearnMap::noArmedControl (16) disarms. */
+    void armMidiLearn (int controlId) { midiLearn.arm (controlId); }
+    int getArmedControl() const noexcept { return midiLearn.getArmedControl(); }
+    /** The patch whose name is the program number ("12", "012", "12 _Fat Bass"), or "". */
+    juce::String findPatchForProgram (int program);
+    /** The patch names for program changes: "Default" and the edition's default
+        patch until the patch library lists the patches folder. */
+    virtual juce::StringArray getPatchList() const;
+
+    void setPatchDescription (const juce::String& text) { patch.setString ("description", text); }
+    juce::String getPatchDescription() const { return patch.getString ("description"); }
 
     //==========================================================================
     // Operations that later parts of the program fill in
@@ -175,6 +194,8 @@ private:
     Recorder::Ptr makeRecorder();
     void writeRecordingEvents();
     void storeRecording (const Track& track);
+    void controllerMessage (int cc, int value);
+    void programChange (int program);
 
     static inline TarnwickInterface* current = nullptr;
 
@@ -191,7 +212,7 @@ private:
     int pendingCountdown = 0;
 
     juce::Array<TarnwickInterfaceObserver*> observers;
-    juce::Array<ControlObserver*> controlObservers;
+    MidiLearnMap midiLearn;
     juce::Array<RecordingEvent> recordingEvents;
     WavMuxer::Ptr wavRecorder; // the recorder this controller made, while its recording lasts
 

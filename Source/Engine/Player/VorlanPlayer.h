@@ -133,10 +133,12 @@ public:
     void setRecogniserFactory (RecogniserFactory factory);
     void setRecorderFactory (RecorderFactory factory);
 
-    void setInstrumentGain (float gain) noexcept { instrumentGain.setTarget (gain); }
-    void setAmpGain (float gain) noexcept { ampGain.setTarget (gain); }
-    void setMasterMix (float mix) noexcept { masterMix.setTarget (mix); }
-    void setMasterGain (float gain) noexcept { masterGain.setTarget (gain); }
+    /** The four gain stages take a value only when it differs from their target,
+        so re-applying a patch starts no glide. */
+    void setInstrumentGain (float gain) noexcept { retarget (instrumentGain, gain); }
+    void setAmpGain (float gain) noexcept { retarget (ampGain, gain); }
+    void setMasterMix (float mix) noexcept { retarget (masterMix, mix); }
+    void setMasterGain (float gain) noexcept { retarget (masterGain, gain); }
 
     /** Delay of the dry amp path while an instrument is loaded, in ms; limited
         to 0..20, a value that is not a number is refused (false). */
@@ -224,6 +226,12 @@ public:
     void receiveImage (const juce::Image& image, int position) override;
 
 private:
+    static void retarget (SmoothedGain& stage, float value) noexcept
+    {
+        if (! (value == stage.getTarget())) // a NaN always differs (and is then refused)
+            stage.setTarget (value);
+    }
+
     void shutDown();
     int currentSampleRate() const;
     void runRecognition (RecognitionProcessor& recogniser, int n);
