@@ -2,6 +2,7 @@
 #include "Patches/PatchFile.h"
 
 #include "BuiltInPatchTexts.h"
+#include "Support/InputMangler.h"
 
 #include <gtest/gtest.h>
 
@@ -151,12 +152,6 @@ TEST (PatchFile, MangledBuiltInTextsGiveATreeOrAnError)
         auto data = sources[round % 2];
         switch (round % 5)
         {
-            case 0: data.resize (random() % data.size()); break;
-            case 1:
-                for (int flips = 0; flips < 4; ++flips)
-                    data[random() % data.size()] = (char) (random() % 256);
-                break;
-            case 2: data.insert (random() % data.size(), std::string (40, '<') + "a>"); break;
             case 3:
             {
                 // A hostile state count in place of a real one.
@@ -166,7 +161,8 @@ TEST (PatchFile, MangledBuiltInTextsGiveATreeOrAnError)
                     data.replace (at + 16, 2, counts[random() % 5]);
                 break;
             }
-            default: data.insert (random() % data.size(), "\xc3\x28\xf0\x28\x8c\x28"); break;
+            case 4: data.insert (random() % data.size(), "\xc3\x28\xf0\x28\x8c\x28"); break;
+            default: data = test::mangle (data, round, random, std::string (40, '<') + "a>"); break;
         }
         const auto result = PatchFile::readText (juce::String::fromUTF8 (data.data(), (int) data.size()));
         if (! result)
