@@ -26,7 +26,10 @@ public:
         if (! jackd.existsAsFile())
             return;
 
-        std::vector<std::string> args { "jackd", "-n", name.toStdString(), "-r", "-d", "dummy", "-r", "48000", "-p", "256" };
+        // A long client timeout: on a loaded machine (ctest runs tests side by side)
+        // a late callback must not get the client dropped, which stops the blocks.
+        std::vector<std::string> args { "jackd", "-n", name.toStdString(), "-r", "-t", "20000",
+                                         "-d", "dummy", "-r", "48000", "-p", "256" };
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back (a.data());
