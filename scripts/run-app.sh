@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts Corvane.
+# Installs what is missing, builds everything and starts Corvane. Without a
+# display it runs under a private X server (xvfb-run) with its audio on a JACK
+# server on the dummy driver, started here unless one already runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-if [ -x build/Source/Application/Corvane ]; then
-    exec build/Source/Application/Corvane "$@"
+program=build/Source/Application/Corvane
+if [ -n "${DISPLAY:-}" ]; then
+    exec "$program" "$@"
 fi
-echo "Built the engine and recognition libraries, their tests and benchmarks."
-echo "The application itself does not exist yet, so there is nothing to start."
+jack_pid=""
+if ! jack_lsp >/dev/null 2>&1; then
+    jackd -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+    jack_pid=$!
+    sleep 1
+fi
+trap '[ -z "$jack_pid" ] || kill "$jack_pid"' EXIT
+xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$@"

@@ -30,8 +30,9 @@ const char* levelName (int level)
 } // namespace
 
 TarnwickInterface::TarnwickInterface (int productKind, const juce::String& productName, const juce::String& version,
-                                      bool beta, const juce::String& hostType, AudioSystemFactory audioSystems)
-    : ControlValues (productKind)
+                                      bool beta, const juce::String& hostType, AudioSystemFactory audioSystems,
+                                      UIResources* resources)
+    : ControlValues (productKind), uiResources (resources)
 {
     audioUnitHost = hostType == "AudioUnit";
     defaultPatchName = productKind == ProductKinds::bass ? "Rhodes" : "Test Piano";
@@ -541,6 +542,13 @@ bool TarnwickInterface::sendNote (juce::uint8 note, juce::uint8 velocity)
 bool TarnwickInterface::queueMidiMessage (const juce::MidiMessage& message) { return ownedEngine->queueMidi (message); }
 
 void TarnwickInterface::allNotesOff() { ownedEngine->allNotesOff(); }
+
+void TarnwickInterface::addPlatformObserver (PlatformObserver* observer) { ownedEngine->getPlatform().addObserver (observer); }
+
+void TarnwickInterface::removePlatformObserver (PlatformObserver* observer)
+{
+    ownedEngine->getPlatform().removeObserver (observer);
+}
 
 void TarnwickInterface::toggleSustain() { ownedEngine->toggleSustain(); }
 

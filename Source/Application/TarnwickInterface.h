@@ -21,6 +21,7 @@
 namespace corvane
 {
 class PluginManager;
+class UIResources;
 class VorlanPlayer;
 
 /** The central controller: the one object through which the interface reaches
@@ -56,7 +57,8 @@ public:
 
     /** The start-up sequence. audioSystems: empty for the machine's JACK and ALSA devices. */
     TarnwickInterface (int productKind, const juce::String& productName, const juce::String& version, bool beta,
-                       const juce::String& hostType, AudioSystemFactory audioSystems = {});
+                       const juce::String& hostType, AudioSystemFactory audioSystems = {},
+                       UIResources* resources = nullptr);
     /** The shut-down sequence. */
     ~TarnwickInterface() override;
 
@@ -68,6 +70,11 @@ public:
     void addObserver (TarnwickInterfaceObserver* observer) { observers.addIfNotAlreadyThere (observer); }
     void removeObserver (TarnwickInterfaceObserver* observer) { observers.removeFirstMatchingValue (observer); }
     void addEngineObserver (VorlanEngineObserver* observer);
+    void addPlatformObserver (PlatformObserver* observer);
+    void removePlatformObserver (PlatformObserver* observer);
+
+    /** The interface's shared resources (not owned; null without an interface). */
+    UIResources* getResources() const noexcept { return uiResources; }
     void removeEngineObserver (VorlanEngineObserver* observer);
 
     //==========================================================================
@@ -199,6 +206,7 @@ private:
 
     static inline TarnwickInterface* current = nullptr;
 
+    UIResources* const uiResources;
     juce::String defaultPatchName;
     bool audioUnitHost = false;
     std::unique_ptr<juce::FileLogger> logger;

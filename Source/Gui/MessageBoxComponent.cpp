@@ -144,7 +144,9 @@ void MessageBoxComponent::resized()
         }
         else
         {
-            firstButton->setBounds ((w - 100) / 2, h - r / 2 - r, 100, r);
+            // A pair of buttons is centred as a pair, not by its first button.
+            const int buttonsWidth = secondButton != nullptr ? 2 * 100 + 5 : 100;
+            firstButton->setBounds ((w - buttonsWidth) / 2, h - r / 2 - r, 100, r);
         }
         if (secondButton != nullptr)
             secondButton->setBounds (firstButton->getRight() + 5, firstButton->getY(), firstButton->getWidth(),

@@ -12,6 +12,20 @@
 
 namespace corvane::test
 {
+/** A controller whose patch loading the test decides; it notes every name. */
+class LoaderController : public TarnwickInterface
+{
+public:
+    using TarnwickInterface::TarnwickInterface;
+    bool loadPatch (const juce::String& name) override
+    {
+        loaded.add (name);
+        return succeeds;
+    }
+    juce::StringArray loaded;
+    bool succeeds = true;
+};
+
 /** A user folder of its own (XDG_DATA_HOME in a temporary folder), the message
     manager, and controllers built over a hand-driven audio device ("Interface A")
     and fake MIDI ports, so no test touches the machine's devices or settings. */

@@ -12,19 +12,7 @@ namespace
 {
 using ControllerTest = test::ControllerFixture;
 
-/** A controller whose patch loading the test decides. */
-class LoaderController : public TarnwickInterface
-{
-public:
-    using TarnwickInterface::TarnwickInterface;
-    bool loadPatch (const juce::String& name) override
-    {
-        loaded.add (name);
-        return succeeds;
-    }
-    juce::StringArray loaded;
-    bool succeeds = true;
-};
+using test::LoaderController;
 
 struct LoggedMessages : TarnwickInterfaceObserver
 {

@@ -60,8 +60,8 @@ TEST_F (MessageBoxTest, MessageAndConfirmBoxGeometry)
     confirm->resized();
     EXPECT_EQ (confirm->getWidth(), 666);
     EXPECT_GT (confirm->getHeight() - 5 * 26, 3 * oneLine); // the long text grows the box only in height
-    EXPECT_EQ (confirm->getSecondButton()->getBounds(),
-               confirm->getFirstButton()->getBounds().translated (105, 0));
+    EXPECT_EQ (confirm->getFirstButton()->getBounds(), juce::Rectangle<int> (230, confirm->getHeight() - 39, 100, 26));
+    EXPECT_EQ (confirm->getSecondButton()->getBounds(), juce::Rectangle<int> (335, confirm->getHeight() - 39, 100, 26));
 }
 
 TEST_F (MessageBoxTest, OverlayFrameTakesItsPagesSizeAndTheRoundCloseButton)

@@ -1,67 +1,21 @@
 #include "Gui/OpenUrl.h"
+#include "Gui/RecordingLauncher.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
 
 namespace corvane
 {
 namespace
 {
-/** A launcher named "xdg-open" first on PATH that writes its arguments, one
-    a line, into a file; PATH is restored afterwards. */
 class RecordingLauncher : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("launcher");
-        folder.createDirectory();
-        folder.setAsCurrentWorkingDirectory();
-        const auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" + record().getFullPathName()
-                                + "\"; done\nprintf 'end\\n' >> \"" + record().getFullPathName() + "\"\n",
-                                false, false, "\n");
-        script.setExecutePermission (true);
-        savedPath = std::getenv ("PATH");
-        ::setenv ("PATH", (folder.getFullPathName() + ":" + savedPath).toRawUTF8(), 1);
-        setOpenUrlLog ([this] (const juce::String& line) { logged.add (line); });
-    }
+    juce::File record() const { return launcher.record(); }
+    juce::StringArray waitForLaunchers (int count) { return launcher.waitForLaunchers (count); }
 
-    void TearDown() override
-    {
-        setOpenUrlLog ({});
-        ::setenv ("PATH", savedPath.toRawUTF8(), 1);
-        juce::File::getSpecialLocation (juce::File::tempDirectory).setAsCurrentWorkingDirectory();
-        folder.deleteRecursively();
-    }
-
-    juce::File record() const { return folder.getChildFile ("arguments.txt"); }
-
-    /** The launchers' argument lines once `count` launchers have written
-        theirs and every launcher has been reaped. */
-    juce::StringArray waitForLaunchers (int count)
-    {
-        juce::StringArray lines;
-        for (int i = 0; i < 500; ++i)
-        {
-            lines.clear();
-            lines.addLines (record().loadFileAsString());
-            lines.removeEmptyStrings();
-            if (reapUrlLaunchers() == 0
-                && std::count (lines.begin(), lines.end(), juce::String ("end")) == count)
-                break;
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
-        return lines;
-    }
-
-    juce::File folder;
-    juce::String savedPath;
-    juce::StringArray logged;
+    test::ScopedRecordingLauncher launcher;
+    const juce::File& folder = launcher.folder;
+    juce::StringArray& logged = launcher.logged;
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Screens.h"
 
+#include "MainWindowScreens.h"
 #include "WidgetGallery.h"
 
 namespace corvane::screenshots
@@ -19,6 +20,9 @@ const std::vector<Screen>& getScreens()
     static const std::vector<Screen> screens {
         { "widgets-modern.png", 1000, 667, [] (UIResources& r) { return widgets (r, true); } },
         { "widgets-classic.png", 1000, 667, [] (UIResources& r) { return widgets (r, false); } },
+        { "main-window.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::firstTick); } },
+        { "message-box-error.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::errorBox); } },
+        { "confirm-box.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::confirmBox); } },
     };
     return screens;
 }

@@ -1,66 +1,15 @@
 #include "Engine/Devices/JuceAudioSystem.h"
 #include "Engine/DeviceLayerStubs.h"
+#include "Support/PrivateJackServer.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace corvane
 {
 namespace
 {
-/** A private JACK server on the dummy driver, so the device layer meets a real
-    audio device on machines without a sound card. */
-class PrivateJackServer
-{
-public:
-    explicit PrivateJackServer (const juce::String& serverName) : name (serverName)
-    {
-        const auto jackd = juce::File ("/usr/bin/jackd");
-        if (! jackd.existsAsFile())
-            return;
-
-        // A long client timeout: on a loaded machine (ctest runs tests side by side)
-        // a late callback must not get the client dropped, which stops the blocks.
-        std::vector<std::string> args { "jackd", "-n", name.toStdString(), "-r", "-t", "20000",
-                                         "-d", "dummy", "-r", "48000", "-p", "256" };
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn (&pid, jackd.getFullPathName().toRawUTF8(), &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
-    }
-
-    ~PrivateJackServer()
-    {
-        if (pid > 0)
-        {
-            ::kill (pid, SIGTERM);
-            int status = 0;
-            ::waitpid (pid, &status, 0);
-        }
-    }
-
-    bool started() const { return pid > 0; }
-
-private:
-    juce::String name;
-    pid_t pid = -1;
-};
-
 class CountingEngine final : public test::StubEngine
 {
 public:
@@ -94,7 +43,7 @@ bool waitFor (std::function<bool()> condition, int timeoutMs)
 TEST (JackDeviceLayer, BlocksFlowOnAPrivateDummyServer)
 {
     const auto serverName = "corvane-test-" + juce::String ((int) ::getpid());
-    PrivateJackServer server (serverName);
+    test::PrivateJackServer server (serverName);
     if (! server.started())
         GTEST_SKIP() << "jackd is not installed or could not be started; install jackd2 to run this test";
 

@@ -1,0 +1,135 @@
+#include "Application/ControllerFixture.h"
+#include "Support/ChildProcess.h"
+#include "Support/PrivateJackServer.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <csignal>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+namespace corvane
+{
+namespace
+{
+/** The built program with its window (the suite runs under Xvfb), its own
+    user folder and "record" set, its audio on a private JACK dummy server. */
+class ProgramStartUpTest : public test::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display (run the suite under Xvfb)";
+        if (! jack.started() || ! waitForJack())
+            GTEST_SKIP() << "the private JACK server did not come up (install jackd2)";
+        ASSERT_TRUE (userFolder().createDirectory());
+        ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n"
+                                                     "  <VALUE name=\"record\" val=\"1\"/>\n</PROPERTIES>\n"));
+    }
+
+    void TearDown() override
+    {
+        ::unsetenv ("JACK_DEFAULT_SERVER");
+        ControllerFixture::TearDown();
+    }
+
+    /** The JACK ports by name ("client:port"), as jack_lsp lists them. */
+    static juce::StringArray jackPorts()
+    {
+        juce::ChildProcess lsp;
+        if (! lsp.start ("jack_lsp", juce::ChildProcess::wantStdOut)) // its complaints go to stderr
+            return {};
+        juce::StringArray ports;
+        ports.addLines (lsp.readAllProcessOutput());
+        ports.removeEmptyStrings();
+        return ports;
+    }
+
+    test::PrivateJackServer jack { "corvane-program-" + juce::String ((int) ::getpid()) };
+
+    bool waitForJack()
+    {
+        ::setenv ("JACK_DEFAULT_SERVER", jack.getName().toRawUTF8(), 1);
+        return millisecondsUntil ([] { return ! jackPorts().isEmpty(); }, 5000) >= 0;
+    }
+
+    std::unique_ptr<test::ChildProcess> start()
+    {
+        const auto home = dataHome.getFullPathName().toStdString();
+        return std::make_unique<test::ChildProcess> ([home] {
+            ::setenv ("XDG_DATA_HOME", home.c_str(), 1);
+            ::execl (CORVANE_PROGRAM_PATH, CORVANE_PROGRAM_PATH, (char*) nullptr);
+            ::_exit (127);
+        });
+    }
+
+    /** Milliseconds since the test's start when the log first held the line;
+        -1 after the timeout. */
+    int millisecondsUntil (const juce::String& line, int timeoutMs = 15000)
+    {
+        return millisecondsUntil ([this, line] { return logLines().contains (line); }, timeoutMs);
+    }
+
+    int millisecondsUntil (const std::function<bool()>& condition, int timeoutMs = 15000)
+    {
+        while ((int) (juce::Time::getMillisecondCounter() - started) < timeoutMs)
+        {
+            if (condition())
+                return (int) (juce::Time::getMillisecondCounter() - started);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return -1;
+    }
+
+    const juce::uint32 started = juce::Time::getMillisecondCounter();
+
+    void terminate (test::ChildProcess& program)
+    {
+        program.sendSignal (SIGTERM);
+        const auto outcome = program.wait (15000);
+        EXPECT_TRUE (outcome.exited && outcome.exitCode == 0) << outcome.describe();
+        EXPECT_GE (logLines().indexOf ("Closing main window"), 0);
+        EXPECT_EQ (logLines()[logLines().size() - 1], "Exit Ended");
+    }
+
+    juce::File recordings() const { return userFolder().getChildFile ("Recordings"); }
+};
+} // namespace
+
+TEST_F (ProgramStartUpTest, TicksFollowTheWindowAndTheRecordingIsStoredAtQuit)
+{
+    auto program = start();
+    const int shown = millisecondsUntil ("Showing main window");
+    ASSERT_GE (shown, 0) << logFile().loadFileAsString();
+    const int first = millisecondsUntil ("initializing midi output");
+    const int second = millisecondsUntil ([this] { return recordings().getChildFile ("zarn.wav").exists(); });
+    const int third = millisecondsUntil ("<<");
+    EXPECT_NEAR (first - shown, 1000, 800); // wide: ctest runs many suites at once
+    EXPECT_NEAR (third - shown, 3000, 1000);
+    EXPECT_LT (first, second);
+    EXPECT_LT (second, third);
+    const auto ports = jackPorts().joinIntoString (" ");
+    EXPECT_TRUE (ports.contains ("Corvane:in_1") && ports.contains ("Corvane:out_1")) << ports;
+
+    terminate (*program);
+    EXPECT_TRUE (recordings().getChildFile ("zarn.events").existsAsFile());
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        format.createReaderFor (recordings().getChildFile ("zarn.wav").createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 48000.0); // the device's rate
+    EXPECT_GT (reader->lengthInSamples, 0);
+}
+
+TEST_F (ProgramStartUpTest, QuitBeforeTheSecondTickLeavesNoRecording)
+{
+    auto program = start();
+    ASSERT_GE (millisecondsUntil ("Showing main window"), 0) << logFile().loadFileAsString();
+    terminate (*program);
+    EXPECT_EQ (logLines().indexOf ("<<"), -1);
+    EXPECT_FALSE (recordings().getChildFile ("zarn.wav").exists());
+}
+} // namespace corvane

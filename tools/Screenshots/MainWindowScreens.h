@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Gui/UIResources.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace corvane::screenshots
+{
+/** What the main window shows on top of its first tick. */
+enum class MainWindowState
+{
+    firstTick,
+    errorBox,
+    confirmBox
+};
+
+/** The main component over a controller of its own: a user folder in a
+    temporary folder, no audio device and no MIDI ports. */
+std::unique_ptr<juce::Component> makeMainWindowScreen (UIResources& resources, MainWindowState state);
+} // namespace corvane::screenshots
