@@ -28,8 +28,9 @@ endfunction()
 
 # One GoogleTest executable per test folder, labelled by subsystem in ctest.
 # RECURSE takes the folder's subfolders in, as for the library it tests.
+# ENVIRONMENT sets the tests' environment (one VAR=value).
 function(corvane_test_folder target label)
-    cmake_parse_arguments(ARG "RECURSE" "" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "RECURSE" "ENVIRONMENT" "LINKS" ${ARGN})
     if(ARG_RECURSE)
         file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     else()
@@ -39,8 +40,12 @@ function(corvane_test_folder target label)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} corvane_test_support GTest::gtest GTest::gtest_main)
     corvane_warnings(${target})
+    set(environment)
+    if(ARG_ENVIRONMENT)
+        set(environment ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
     gtest_discover_tests(${target}
-        PROPERTIES LABELS ${label}
+        PROPERTIES LABELS ${label} ${environment}
         DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()

@@ -77,6 +77,7 @@ public:
     int loopStart = 0;           // samples
     int loopEnd = 0;             // samples; 0 = no loop
     int numSamples = 0;
+    int storedValue = 0;         // a tab file's integer, kept and written back, not interpreted
     Envelope envelope;           // the default envelope unless its builder gives another
 };
 } // namespace corvane::Sampler

@@ -150,6 +150,51 @@ std::uint8_t Tuning::lowestNote() const noexcept
     return lowest;
 }
 
+std::uint8_t Tuning::highestOpenNote() const noexcept
+{
+    std::uint8_t highest = 0;
+    for (int i = 0; i < countedStrings(); ++i)
+        highest = std::max (highest, openNote (i));
+    return highest;
+}
+
+std::uint8_t Tuning::stringForPitch (int pitch) const noexcept
+{
+    if (countedStrings() == 0 || pitch < lowestNote())
+        return 0;
+
+    std::uint8_t found = 0;
+    for (int i = 0; i < countedStrings(); ++i)
+        if (openNote (i) <= pitch)
+            found = (std::uint8_t) i;
+    return found;
+}
+
+std::uint8_t Tuning::fretForPitch (int pitch) const noexcept
+{
+    if (countedStrings() == 0 || pitch < lowestNote())
+        return 0;
+    return (std::uint8_t) (pitch - openNote (stringForPitch (pitch)));
+}
+
+Tuning Tuning::fromNotes (int count, const std::uint8_t* notes) noexcept
+{
+    if (count <= 0 || notes == nullptr)
+        return Tuning (ProductKinds::guitar);
+
+    Tuning tuning;
+    tuning.setStringCount (count);
+    tuning.bytes[1] = notes[0];
+    for (int k = 1; k < maxStrings; ++k)
+        tuning.bytes[(size_t) (1 + k)] = k < count ? notes[k] : byteSum (tuning.bytes[(size_t) k], 5);
+    return tuning;
+}
+
+Tuning Tuning::fromNoteList (const std::vector<std::uint8_t>& notes) noexcept
+{
+    return fromNotes ((int) std::min<std::size_t> (notes.size(), maxStrings), notes.data());
+}
+
 std::uint8_t Tuning::openStringSpan (const Tuning& tuning) noexcept
 {
     if (tuning.countedStrings() == 0)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace corvane
 {
@@ -91,6 +92,26 @@ public:
 
     /** Highest minus lowest sounding open note (modulo 256); 1 without strings. */
     static std::uint8_t openStringSpan (const Tuning& tuning) noexcept;
+    std::uint8_t noteSpan() const noexcept { return openStringSpan (*this); }
+
+    /** The highest sounding open note; 0 without strings. */
+    std::uint8_t highestOpenNote() const noexcept;
+
+    /** The highest-numbered string whose sounding open note is at or below
+        pitch; 0 without strings or for a pitch below the lowest open note. */
+    std::uint8_t stringForPitch (int pitch) const noexcept;
+
+    /** pitch minus the open note of stringForPitch; 0 in the same two cases. */
+    std::uint8_t fretForPitch (int pitch) const noexcept;
+
+    /** Strings from a list of open notes (at most 7 counted): a slot the list
+        does not reach, up to the seventh, is the previous slot + 5; an empty
+        list gives the six-string guitar tuning. */
+    static Tuning fromNoteList (const std::vector<std::uint8_t>& notes) noexcept;
+    static Tuning fromNotes (int count, const std::uint8_t* notes) noexcept;
+
+    Tuning octaveUp() const noexcept { return transposedCopy (12); }
+    static Tuning bassDefault() noexcept { return Tuning (ProductKinds::bass); }
 
     /** Bytes 8 and 9 equal and the first (left operand's count) open notes equal. */
     bool operator== (const Tuning& other) const noexcept;

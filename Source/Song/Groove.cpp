@@ -1,0 +1,7 @@
+#include "Song/Groove.h"
+
+namespace corvane
+{
+Groove::Groove() = default;
+Groove::~Groove() = default;
+} // namespace corvane
