@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Song/SampleBankAudio.h"
 #include "Song/ScoreFormat.h"
 
 #include <cstdint>
@@ -62,6 +63,6 @@ private:
     void readTrailer (juce::InputStream& input, Song& song);
 
     bool stereoSounds;
-    std::int64_t sampleBudget = 0;
+    std::int64_t sampleBudget = maxDecodedSampleValues; // renewed by every read
 };
 } // namespace corvane

@@ -262,10 +262,7 @@ TEST (SampleBankTab, GroovesTakeTheirFramesAfterEverySound)
     auto record = bankHeader (2, 0);
     record.int32 (4410).bytes ({ 8 }).int32 (5).bytes ({ 1 }); // groove in the first run
     record.int32 (4410).bytes ({ 44, 60, 60, 60, 1 });
-    record.bytes ({ 32 }).int32 ((int) plain.encodedAudio.getSize());
-    for (size_t i = 0; i < plain.encodedAudio.getSize(); ++i)
-        record.bytes ({ (int) (std::uint8_t) plain.encodedAudio[i] });
-    record.bytes ({ 1 });
+    record.bytes ({ 32 }).block (plain.encodedAudio).bytes ({ 1 });
 
     const auto bank = readBank (record);
     ASSERT_NE (bank, nullptr);
@@ -281,16 +278,12 @@ TEST (SampleBankTab, DataBlocksAreAppendedAndAnEmptyBankKeepsItsData)
 {
     const auto encoded = encodedOf (makeSineSound ({ 220.0 }, 4410));
     const auto half = encoded.getSize() / 2;
-    const auto* p = static_cast<const std::uint8_t*> (encoded.getData());
+    juce::MemoryBlock front, back;
+    front.append (encoded.getData(), half);
+    back.append (static_cast<const char*> (encoded.getData()) + half, encoded.getSize() - half);
 
     auto record = bankHeader (1, 0).int32 (4410).bytes ({ 1 });
-    record.bytes ({ 32 }).int32 ((int) half);
-    for (size_t i = 0; i < half; ++i)
-        record.bytes ({ p[i] });
-    record.bytes ({ 32 }).int32 ((int) (encoded.getSize() - half));
-    for (size_t i = half; i < encoded.getSize(); ++i)
-        record.bytes ({ p[i] });
-    record.bytes ({ 1 });
+    record.bytes ({ 32 }).block (front).bytes ({ 32 }).block (back).bytes ({ 1 });
 
     const auto bank = readBank (record);
     ASSERT_NE (bank, nullptr);

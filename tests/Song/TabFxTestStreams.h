@@ -41,6 +41,15 @@ struct TabBytes
         return *this;
     }
 
+    /** A block: its int32 length, then its bytes. */
+    TabBytes& block (const juce::MemoryBlock& source)
+    {
+        int32 ((std::int64_t) source.getSize());
+        const auto* p = static_cast<const std::uint8_t*> (source.getData());
+        data.insert (data.end(), p, p + source.getSize());
+        return *this;
+    }
+
     TabBytes& append (const TabBytes& other)
     {
         data.insert (data.end(), other.data.begin(), other.data.end());

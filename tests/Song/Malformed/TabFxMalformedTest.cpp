@@ -153,10 +153,7 @@ TEST (TabFxMalformed, DecodedSamplesAreCapped)
     auto record = TabBytes().int32 (0).int32 (2).int32 (0);
     record.int32 (int32Max).bytes ({ 1 });
     record.int32 (441).bytes ({ 1 });
-    record.bytes ({ 32 }).int32 ((int) bank->encodedAudio.getSize());
-    for (size_t i = 0; i < bank->encodedAudio.getSize(); ++i)
-        record.bytes ({ (int) (std::uint8_t) bank->encodedAudio[i] });
-    record.bytes ({ 1 });
+    record.bytes ({ 32 }).block (bank->encodedAudio).bytes ({ 1 });
 
     const auto song = readBytes (oneTrackBody().bytes ({ 1, 31, 0 }).append (record).data);
     ASSERT_NE (song, nullptr);
@@ -167,10 +164,7 @@ TEST (TabFxMalformed, DecodedSamplesAreCapped)
 
     auto small = TabBytes().int32 (0).int32 (2).int32 (0);
     small.int32 (1000).bytes ({ 1 }).int32 (300000).bytes ({ 1 });
-    small.bytes ({ 32 }).int32 ((int) bank->encodedAudio.getSize());
-    for (size_t i = 0; i < bank->encodedAudio.getSize(); ++i)
-        small.bytes ({ (int) (std::uint8_t) bank->encodedAudio[i] });
-    small.bytes ({ 1 });
+    small.bytes ({ 32 }).block (bank->encodedAudio).bytes ({ 1 });
     const auto padded = readBytes (oneTrackBody().bytes ({ 1, 31, 0 }).append (small).data);
     ASSERT_NE (padded, nullptr);
     EXPECT_EQ (padded->tracks[0]->sampleBank->sounds[1]->getNumSamples(), 300000) << "frames past the stream are silence";
