@@ -32,7 +32,11 @@ const char* levelName (int level)
 TarnwickInterface::TarnwickInterface (int productKind, const juce::String& productName, const juce::String& version,
                                       bool beta, const juce::String& hostType, AudioSystemFactory audioSystems,
                                       UIResources* resources)
-    : ControlValues (productKind), uiResources (resources)
+    : ControlValues (productKind),
+      uiResources (resources),
+      catalogue ({ [this] (const juce::String& name) { return getUserFolder (name); },
+                   [this] (const juce::String& key) { return getSettingsFile().getValue (key); },
+                   [this] (const juce::String& line) { writeLine (line); } })
 {
     audioUnitHost = hostType == "AudioUnit";
     defaultPatchName = productKind == ProductKinds::bass ? "Rhodes" : "Test Piano";
@@ -206,7 +210,7 @@ void TarnwickInterface::finishStartup()
         openMidiOutput (output);
     enableMidiOutput();
     writeLine ("Discover available MIDI Machines");
-    discoverMidiMachines();
+    discoverMidiMachines (catalogue.midiMachineList);
     writeLine ("Rebuild known plugins");
     rebuildKnownPlugins();
 }
@@ -414,6 +418,12 @@ juce::String TarnwickInterface::findPatchForProgram (int program)
 juce::StringArray TarnwickInterface::getPatchList() const { return { "Default", defaultPatchName }; }
 
 //==============================================================================
+void TarnwickInterface::setContentFolder (const juce::String& key, const juce::String& path)
+{
+    getSettingsFile().setValue (key, path);
+    rebuildKnownPlugins();
+}
+
 juce::File TarnwickInterface::getUserFolder (const juce::String& name)
 {
     if (name == "Patches")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Application/ControlValues.h"
+#include "Application/ModuleCatalogue.h"
 #include "Application/MidiLearnMap.h"
 #include "Application/TarnwickInterfaceObserver.h"
 #include "Engine/Devices/JuceAudioSystem.h"
@@ -126,9 +127,27 @@ public:
     juce::String getPatchDescription() const { return patch.getString ("description"); }
 
     //==========================================================================
+    // Module catalogue (message thread)
+
+    /** Clears and refills the six lists of the catalogue. */
+    void rebuildKnownPlugins() { catalogue.rebuild(); }
+    /** The list a slot offers: 0-3 MIDI machines, 4 tools, 6-9 and 11 effects,
+        10 and 12 cabinets, 13 reverb, any other instruments. */
+    ModuleList& getPluginListForSlot (int slot) { return catalogue.getListForSlot (slot); }
+    void discoverMidiMachines (ModuleList& list) { catalogue.discoverMidiMachines (list); }
+    void rediscoverMidiMachines() { catalogue.rediscoverMidiMachines(); }
+    void loadKnownPluginFiles (ModuleList& list) { catalogue.loadKnownPluginFiles (list); }
+    void loadSfzSampleBanks (ModuleList& list) { catalogue.loadSfzSampleBanks (list); }
+    void loadCabinetFolder (ModuleList& list) { catalogue.loadCabinetFolder (list); }
+    void loadReverbFolder (ModuleList& list) { catalogue.loadReverbFolder (list); }
+    /** Store the folder setting ("reverbs", "cabinets", "sfzs") and rebuild the catalogue. */
+    void setReverbFolder (const juce::String& path) { setContentFolder ("reverbs", path); }
+    void setCabinetFolder (const juce::String& path) { setContentFolder ("cabinets", path); }
+    void setSfzFolder (const juce::String& path) { setContentFolder ("sfzs", path); }
+    ModuleCatalogue& getModuleCatalogue() noexcept { return catalogue; }
+
+    //==========================================================================
     // Operations that later parts of the program fill in
-    void discoverMidiMachines() {}
-    void rebuildKnownPlugins() {}
     /** Loads a patch by name; false until patch loading exists. */
     virtual bool loadPatch (const juce::String& name);
     void installFactoryPatches() {}
@@ -203,6 +222,7 @@ private:
     void storeRecording (const Track& track);
     void controllerMessage (int cc, int value);
     void programChange (int program);
+    void setContentFolder (const juce::String& key, const juce::String& path);
 
     static inline TarnwickInterface* current = nullptr;
 
@@ -221,6 +241,7 @@ private:
 
     juce::Array<TarnwickInterfaceObserver*> observers;
     MidiLearnMap midiLearn;
+    ModuleCatalogue catalogue;
     juce::Array<RecordingEvent> recordingEvents;
     WavMuxer::Ptr wavRecorder; // the recorder this controller made, while its recording lasts
 
