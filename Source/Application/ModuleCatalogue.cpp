@@ -36,6 +36,19 @@ void addDescribed (ModuleList& list, Args&&... args)
     const VSTHostProcessor::Ptr module = new Module (std::forward<Args> (args)...);
     addDescriptionOf (list, module.get());
 }
+/** The document element of a screened description file, or null for a file
+    that is too large, nested too deep, or does not parse whole (the framework
+    hands back the part before an error). */
+std::unique_ptr<juce::XmlElement> readDescriptionFile (const juce::File& file)
+{
+    const auto checked = GuardedXmlReader::readFile (file, { ModuleCatalogue::maxDescriptionBytes,
+                                                             ModuleCatalogue::maxDescriptionDepth });
+    if (! checked)
+        return nullptr;
+    juce::XmlDocument document (file);
+    auto element = document.getDocumentElement();
+    return document.getLastParseError().isEmpty() ? std::move (element) : nullptr;
+}
 } // namespace
 
 const juce::StringArray ModuleCatalogue::skippedScriptNames { "Arpeggiator", "MIDI Monitor", "MIDI Delay Effect",
@@ -165,9 +178,8 @@ void ModuleCatalogue::loadKnownPluginFiles (ModuleList& list)
     {
         for (const auto& file : FolderWalk::findFiles (folder, pattern, true))
         {
-            const auto xml = GuardedXmlReader::readFile (file, { maxDescriptionBytes, maxDescriptionDepth });
             juce::PluginDescription description;
-            if (xml && description.loadFromXml (*xml.element))
+            if (auto element = readDescriptionFile (file); element != nullptr && description.loadFromXml (*element))
                 list.add (description);
         }
     }
