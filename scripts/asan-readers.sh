@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and application tests with the address and undefined-behaviour
 # sanitizers in build-asan/ and runs the tests that feed the readers of outside
-# files (settings, XML, patches) with malformed, truncated and hostile input. Fails on any
+# files (settings, XML, patches, content folders, module files) with malformed, truncated and hostile input. Fails on any
 # test failure or sanitizer report. Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +17,6 @@ cmake --build build-asan --parallel "$(nproc)" --target corvane_engine_tests cor
 # Leak reports would only name the framework's process-wide singletons.
 export ASAN_OPTIONS="detect_leaks=0 abort_on_error=1 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
-build-asan/tests/Engine/corvane_engine_tests --gtest_filter='GuardedXmlReader*'
+build-asan/tests/Engine/corvane_engine_tests --gtest_filter='GuardedXmlReader*:FolderWalk*'
 build-asan/tests/Patches/corvane_patches_tests --gtest_filter='PatchFile*:ModuleStateText*'
-build-asan/tests/Application/corvane_application_tests --gtest_filter='SettingsTest*'
+build-asan/tests/Application/corvane_application_tests --gtest_filter='SettingsTest*:ModuleCatalogueTest*:ModuleFactoryTest.Junk*:ModuleFactoryTest.LoadModule*'

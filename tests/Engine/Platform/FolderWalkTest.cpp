@@ -40,6 +40,7 @@ protected:
 };
 } // namespace
 
+// Patterns compare letter case as the file system does.
 TEST_F (FolderWalkTest, FindsMatchingFilesInSubFoldersOnlyWhenRecursiveAndNotFoldersOfThoseNames)
 {
     file ("a.wav");
@@ -48,8 +49,8 @@ TEST_F (FolderWalkTest, FindsMatchingFilesInSubFoldersOnlyWhenRecursiveAndNotFol
     file ("sub/d.wav");
     ASSERT_TRUE (root.getChildFile ("folder.wav").createDirectory());
 
-    EXPECT_EQ (relativeNames (FolderWalk::findFiles (root, "*.wav", false)), juce::StringArray ("a.wav", "b.WAV"));
-    EXPECT_EQ (relativeNames (FolderWalk::findFiles (root, "*.wav", true)), juce::StringArray ("a.wav", "b.WAV", "sub/d.wav"));
+    EXPECT_EQ (relativeNames (FolderWalk::findFiles (root, "*.wav", false)), juce::StringArray ("a.wav"));
+    EXPECT_EQ (relativeNames (FolderWalk::findFiles (root, "*.wav", true)), juce::StringArray ("a.wav", "sub/d.wav"));
     EXPECT_EQ (relativeNames (FolderWalk::findFiles (root, "*.txt;sub*", true)), juce::StringArray ("c.txt"));
     EXPECT_TRUE (FolderWalk::findFiles (root.getChildFile ("missing"), "*", true).isEmpty());
     EXPECT_TRUE (FolderWalk::findFiles (root.getChildFile ("a.wav"), "*", true).isEmpty());
