@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Application/ControlValues.h"
-#include "Application/ModuleCatalogue.h"
 #include "Application/MidiLearnMap.h"
+#include "Application/ModuleCatalogue.h"
 #include "Application/TarnwickInterfaceObserver.h"
 #include "Engine/Devices/JuceAudioSystem.h"
 #include "Engine/Platform/PlatformObserver.h"
