@@ -17,7 +17,7 @@ namespace
 class ModuleCatalogueTest : public ::testing::Test
 {
 protected:
-    juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("catalogue", "", false);
+    juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("catalogue-" + juce::Uuid().toString());
     test::ScopedDataHome dataHome { home };
     juce::StringPairArray settings;
     juce::StringArray log;

@@ -73,7 +73,7 @@ class ModuleFactoryTest : public ::testing::Test
 {
 protected:
     test::ScopedGuiForTests gui;
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("factory", "", false);
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("factory-" + juce::Uuid().toString());
     VorlanEngine::Ptr engine;
     LogCollector log;
     PluginManager slot;

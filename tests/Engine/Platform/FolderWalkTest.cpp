@@ -11,7 +11,7 @@ namespace
 class FolderWalkTest : public ::testing::Test
 {
 protected:
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("walk", "", false);
+    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("walk-" + juce::Uuid().toString());
 
     void SetUp() override { ASSERT_TRUE (root.createDirectory()); }
     void TearDown() override { root.deleteRecursively (false); }
