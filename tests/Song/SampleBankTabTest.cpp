@@ -13,6 +13,7 @@ using test::makeEncodedBank;
 using test::makeSineSound;
 using test::readBlock;
 using test::readBytes;
+using test::songWithBank;
 using test::TabBytes;
 using test::writeSong;
 
@@ -61,14 +62,6 @@ SampleBank::Ptr readBank (const TabBytes& record)
 {
     auto song = readBytes (bankFile (record).data);
     return song != nullptr && ! song->tracks.empty() ? song->tracks[0]->sampleBank : nullptr;
-}
-
-Song::Ptr songWithBank (SampleBank::Ptr bank)
-{
-    Song::Ptr song (new Song());
-    song->tracks.push_back (new Track());
-    song->tracks[0]->sampleBank = bank;
-    return song;
 }
 
 juce::MemoryBlock encodedOf (StereoSound::Ptr sound)

@@ -115,6 +115,15 @@ inline Song::Ptr readBytes (const std::vector<std::uint8_t>& data, bool headerOn
     return format.read (in, {}, true, headerOnly);
 }
 
+/** A song of one track holding bank. */
+inline Song::Ptr songWithBank (SampleBank::Ptr bank)
+{
+    Song::Ptr song (new Song());
+    song->tracks.push_back (new Track());
+    song->tracks[0]->sampleBank = bank;
+    return song;
+}
+
 inline juce::MemoryBlock writeSong (const Song& song)
 {
     juce::MemoryBlock block;

@@ -1,6 +1,7 @@
 #include "Application/Program/KRApplication.h"
 
 #include "Application/Program/MainAppWindow.h"
+#include "Application/ScriptSampleBanks.h"
 #include "Application/TarnwickInterface.h"
 #include "Engine/Dsp/FastMathTables.h"
 #include "Engine/Music/Tuning.h"
@@ -117,6 +118,7 @@ void KRApplication::initialise (const juce::String& commandLine)
 void KRApplication::wireProgram (TarnwickInterface& newController)
 {
     StandardRecognisers::install (*newController.getPlayer());
+    installScriptSampleBankReader();
     newController.getEngine()->play();
     setOpenUrlLog ([&newController] (const juce::String& line) { newController.log (line); });
 }
