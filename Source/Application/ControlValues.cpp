@@ -249,13 +249,13 @@ int ControlValues::getPitchBends() const { return bassEdition ? 0 : getControlIn
 
 void ControlValues::applyPatchControls()
 {
-    setNoiseGate (getNoiseGate());
-    setPolyphony (getControlInt (ControlIds::Polyphony));
+    // The pitch-bend mode is not applied on its own: the range's setter passes it on.
+    setPolyphony (getPolyphony());
     setTuning (getTuning());
+    setNoiseGate (getNoiseGate());
     setVelocityGain (getVelocityGain());
     setVelocityTone (getVelocityTone());
     setVelocityCurve (getVelocityCurve());
-    setPitchBends (getControlInt (ControlIds::PitchBends));
     setPitchBendRange (getPitchBendRange());
     setLegato (getLegato());
     setAfterTouch (getAfterTouch());

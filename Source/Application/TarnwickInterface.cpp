@@ -1,11 +1,19 @@
 #include "Application/TarnwickInterface.h"
 
+#include "Application/ModuleFactory.h"
 #include "Application/SettingsFile.h"
 #include "Engine/Platform/AtomicFileWriter.h"
 #include "Engine/Platform/LinuxCrashHandler.h"
 #include "Engine/Platform/ProductIdentity.h"
 #include "Engine/Music/Tuning.h"
 #include "Engine/Player/VorlanPlayer.h"
+#include "Engine/Processors/ExternalProcessor.h"
+#include "Engine/Processors/PluginManager.h"
+#include "Engine/Processors/ProcessorDescriptions.h"
+#include "Patches/BuiltInPatches.h"
+#include "Patches/ModuleStateText.h"
+#include "Patches/PatchFile.h"
+#include "Patches/PatchLibrary.h"
 
 #include <juce_events/juce_events.h>
 
@@ -220,9 +228,6 @@ void TarnwickInterface::restoreLastPatch()
     if (! loadPatch (getSettingsFile().getValue ("patch", defaultPatchName)))
         loadPatch (defaultPatchName);
 
-    // Until patches load, every control gets its value as loading "Default" would give it.
-    applyPatchControls();
-
     if (getSettingsFile().getIntValue ("record", 0) > 0 && ! getPlayer()->isRecording())
         startRecording();
 }
@@ -241,7 +246,6 @@ void TarnwickInterface::suspendRecognition()
     ownedEngine->allNotesOff();
 }
 
-bool TarnwickInterface::loadPatch (const juce::String&) { return false; }
 
 Recorder::Ptr TarnwickInterface::makeRecorder()
 {
@@ -415,7 +419,255 @@ juce::String TarnwickInterface::findPatchForProgram (int program)
     return {};
 }
 
-juce::StringArray TarnwickInterface::getPatchList() const { return { "Default", defaultPatchName }; }
+
+//==============================================================================
+bool TarnwickInterface::loadPatch (const juce::String& name, juce::String* missingInstrument)
+{
+    log ("Load Patch: " + name, true);
+
+    // The text is chosen and parsed first: a patch that cannot be read leaves
+    // the rack, the tree and the name alone, so a later save cannot write an
+    // empty rack over the previous patch.
+    PatchFile::ReadResult parsed;
+    if (const auto text = BuiltInPatches::findText (name))
+        parsed = PatchFile::readText (*text);
+    else if (const auto file = patchFile (name); file.has_value() && file->existsAsFile())
+        parsed = PatchFile::readFile (*file);
+    if (! parsed)
+        return false;
+
+    for (int slot = 0; slot <= 13; ++slot)
+        getSlot (slot).clear();
+    currentPatchName = name;
+    juce::String missing;
+    const auto applied = applyPatchXml (parsed.xml.get(), missing);
+    if (missingInstrument != nullptr)
+        *missingInstrument = missing;
+    return applied;
+}
+
+bool TarnwickInterface::applyPatchXml (const juce::XmlElement* element, juce::String& missingInstrument)
+{
+    if (element == nullptr)
+        return false;
+    patch = PatchTree (PatchFile::fromXml (*element));
+    getSettingsFile().setValue ("patch", currentPatchName);
+
+    int taken = 0;
+    applyLegacyKeys (taken);
+    for (int i = 0; i < 4 - taken; ++i)
+    {
+        const auto key = "midimachine" + juce::String (i + 1);
+        loadModule (taken + i, patch.getString (key), patch.getString (key + "-state"));
+    }
+
+    const auto instrument = patch.getStringForBuild ("instrument");
+    if (loadModule (5, instrument, patch.getStringForBuild ("instrument-state")) == "missing")
+        missingInstrument = instrument;
+
+    const std::tuple<int, const char*, bool> slots[] = {
+        { 6, "instrument-effect", true }, { 7, "stomp-effect", true }, { 8, "amp", true },
+        { 9, "amp-effect", true },        { 10, "amp-cabinet", false }, { 11, "master-effect", true },
+        { 12, "reverb-cabinet", false },  { 13, "reverb", false },      { 4, "tool", false },
+    };
+    for (const auto& [slot, key, perBuild] : slots)
+    {
+        const juce::String stateKey = juce::String (key) + "-state";
+        loadModule (slot, perBuild ? patch.getStringForBuild (key) : patch.getString (key),
+                    perBuild ? patch.getStringForBuild (stateKey) : patch.getString (stateKey));
+    }
+
+    loadMidiLearnMap();
+    applyPatchControls();
+    for (auto* observer : observers)
+        observer->patchChanged();
+    return true;
+}
+
+void TarnwickInterface::applyLegacyKeys (int& taken)
+{
+    if (const auto shift = patch.getInt ("pitch-shift", 0); shift != 0 && loadModule (0, "Transposer", {}).isEmpty())
+    {
+        const auto octaves = shift / 12;
+        auto transposer = getSlotProcessor (0);
+        transposer->setParameter (0, (float) octaves * 0.25f + 0.5f);
+        transposer->setParameter (1, (float) (shift - 12 * octaves) / 24.0f + 0.5f);
+        patch.setInt ("pitch-shift", 0);
+        ++taken;
+    }
+    if (const auto sustain = patch.getInt ("sustain", 0); sustain > 0 && loadModule (taken, "Sustain", {}).isEmpty())
+    {
+        getSlotProcessor (taken)->setParameter (0, (float) sustain / 100.0f);
+        patch.setInt ("sustain", 0);
+        ++taken;
+    }
+}
+
+juce::String TarnwickInterface::loadModule (int slot, const juce::String& name, const juce::String& state)
+{
+    auto& manager = getSlot (slot);
+    if (name.isEmpty())
+    {
+        clearModule (manager);
+        return {};
+    }
+    const auto bendRange = getPlayer()->getPitchBendRange();
+
+    if ((slot == 10 || slot == 12 || slot == 13) && name.endsWithChar (')'))
+    {
+        const auto identifier = name.fromFirstOccurrenceOf ("(", false, false).dropLastCharacters (1);
+        if (const auto id = GeneratedModuleId::parse (identifier))
+        {
+            juce::PluginDescription generated;
+            generated.name = name.upToFirstOccurrenceOf (" (", false, false);
+            generated.pluginFormatName = "Built-in";
+            generated.fileOrIdentifier = juce::String (id->kind) + "_" + juce::String ((juce::int64) id->seed);
+            return corvane::loadModule (manager, *ownedEngine, generated, state, bendRange);
+        }
+    }
+
+    for (const auto& description : getPluginListForSlot (slot))
+        if (formatPluginDisplayName (description) == name)
+            return corvane::loadModule (manager, *ownedEngine, description, state, bendRange);
+
+    juce::PluginDescription byName;
+    byName.fileOrIdentifier = name;
+    // No list has it and no module of that name can be built: the patch's
+    // module is not installed here (an instrument the user may download).
+    return corvane::loadModule (manager, *ownedEngine, byName, state, bendRange).isEmpty() ? juce::String() : "missing";
+}
+
+bool TarnwickInterface::savePatch (const juce::String& name)
+{
+    if (PatchLibrary::isReservedName (name))
+        return false;
+    const auto file = patchFile (name);
+    if (! file.has_value())
+        return false;
+    createPatchXml();
+    const auto written = PatchFile::write (*file, patch.getValueTree());
+    getPatchList (true);
+    return written;
+}
+
+std::unique_ptr<juce::XmlElement> TarnwickInterface::createPatchXml()
+{
+    getSettingsFile().setValue ("patch", currentPatchName);
+    writeModulesToPatch();
+    return PatchFile::toXml (patch.getValueTree());
+}
+
+void TarnwickInterface::writeModulesToPatch()
+{
+    const std::tuple<const char*, int, bool> perBuildSlots[] = {
+        { "midimachine1", 0, false }, { "midimachine2", 1, false }, { "midimachine3", 2, false },
+        { "midimachine4", 3, false }, { "instrument", 5, true },    { "instrument-effect", 6, true },
+        { "stomp-effect", 7, true },  { "amp", 8, true },           { "amp-effect", 9, true },
+    };
+    for (const auto& [key, slot, perBuild] : perBuildSlots)
+        writeSlotToPatch (key, slot, perBuild);
+
+    auto writeNameOnly = [this] (const char* key, int slot)
+    {
+        const auto module = getSlotProcessor (slot);
+        patch.setString (key, module != nullptr ? getDisplayName (*module) : juce::String());
+    };
+    writeNameOnly ("amp-cabinet", 10);
+    writeSlotToPatch ("master-effect", 11, true);
+    writeNameOnly ("reverb-cabinet", 12);
+    writeSlotToPatch ("reverb", 13, false);
+    writeSlotToPatch ("tool", 4, false);
+}
+
+void TarnwickInterface::writeSlotToPatch (const juce::String& key, int slot, bool perBuild)
+{
+    const auto module = getSlotProcessor (slot);
+    juce::String name, state;
+    bool bothBuilds = true;
+    if (module != nullptr)
+    {
+        name = getDisplayName (*module);
+        juce::MemoryBlock block;
+        module->getStateInformation (block);
+        state = block.isEmpty() ? juce::String() : ModuleStateText::encode (block);
+        bothBuilds = dynamic_cast<ExternalProcessor*> (module.get()) == nullptr;
+    }
+    if (perBuild)
+    {
+        setPatchModuleValue (patch, key, name, bothBuilds);
+        setPatchModuleValue (patch, key + "-state", state, bothBuilds);
+    }
+    else
+    {
+        patch.setString (key, name);
+        patch.setString (key + "-state", state);
+    }
+}
+
+juce::StringArray TarnwickInterface::getPatchList (bool rescan)
+{
+    if (rescan || patchList.isEmpty())
+    {
+        patchList.clear();
+        scanPatchFolder (getUserFolder ("Patches"), defaultPatchName, patchList);
+        patchList.sort (true);
+    }
+    return patchList;
+}
+
+bool TarnwickInterface::createPatch (const juce::String& name, bool fromCurrentState)
+{
+    const auto file = patchFile (name);
+    if (! file.has_value() || file->existsAsFile())
+        return false;
+    if (fromCurrentState)
+        return savePatch (name);
+    const auto written = PatchFile::write (*file, PatchTree().getValueTree());
+    getPatchList (true);
+    return written;
+}
+
+bool TarnwickInterface::isUserPatch (const juce::String& name) const
+{
+    return ! PatchLibrary::isBuiltInName (name.isNotEmpty() ? name : currentPatchName);
+}
+
+bool TarnwickInterface::patchExists (const juce::String& name)
+{
+    if (name.equalsIgnoreCase ("default") || name.startsWithIgnoreCase ("test "))
+        return true;
+    const auto file = patchFile (name);
+    return ! file.has_value() || file->existsAsFile();
+}
+
+bool TarnwickInterface::renamePatch (const juce::String& oldName, const juce::String& newName)
+{
+    const auto source = patchFile (oldName);
+    const auto target = patchFile (newName);
+    if (! source.has_value() || ! target.has_value() || ! source->existsAsFile() || target->existsAsFile())
+        return false;
+    if (source->getFullPathName() == target->getFullPathName())
+        return true;
+    const auto moved = source->moveFileTo (*target);
+    getPatchList (true);
+    return moved;
+}
+
+bool TarnwickInterface::deletePatch (const juce::String& name)
+{
+    const auto file = patchFile (name);
+    if (! file.has_value() || ! file->existsAsFile() || ! file->deleteFile())
+        return false;
+    if (name == currentPatchName)
+        loadPatch ("Default");
+    getPatchList (true);
+    return true;
+}
+
+std::optional<juce::File> TarnwickInterface::patchFile (const juce::String& name)
+{
+    return PatchLibrary::resolve (getUserFolder ("Patches"), name);
+}
 
 //==============================================================================
 void TarnwickInterface::setContentFolder (const juce::String& key, const juce::String& path)

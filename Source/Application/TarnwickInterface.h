@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace corvane
 {
@@ -119,9 +120,6 @@ public:
     int getArmedControl() const noexcept { return midiLearn.getArmedControl(); }
     /** The patch whose name is the program number ("12", "012", "12 _Fat Bass"), or "". */
     juce::String findPatchForProgram (int program);
-    /** The patch names for program changes: "Default" and the edition's default
-        patch until the patch library lists the patches folder. */
-    virtual juce::StringArray getPatchList() const;
 
     void setPatchDescription (const juce::String& text) { patch.setString ("description", text); }
     juce::String getPatchDescription() const { return patch.getString ("description"); }
@@ -147,9 +145,50 @@ public:
     ModuleCatalogue& getModuleCatalogue() noexcept { return catalogue; }
 
     //==========================================================================
+    // Patches (message thread)
+
+    /** Loads a built-in patch ("Default" or "", "Test Piano", "Rhodes"; exact
+        names) or the patch file of the name, and applies it. The text is read
+        and parsed before anything changes: false leaves the rack, the tree and
+        the name as they were. missingInstrument receives the instrument name
+        of a patch whose instrument no list and no built-in module has. */
+    virtual bool loadPatch (const juce::String& name, juce::String* missingInstrument = nullptr);
+    /** Makes the element the current patch: modules into slots 0-13, legacy
+        keys, MIDI learn, every control, observers told. False for null. */
+    bool applyPatchXml (const juce::XmlElement* element, juce::String& missingInstrument);
+    /** Puts a module, found by display name in the slot's list (or by a
+        generated name in the cabinet and reverb slots, or built in by name),
+        with a state text into slot 0..13. "" on success; "missing" when no list
+        entry has the name and no module of that name can be built; else the
+        factory's error text. An empty name clears the slot. */
+    juce::String loadModule (int slot, const juce::String& name, const juce::String& state);
+
+    /** Writes the current patch with its modules to the named file, atomically.
+        False for the built-in and "test " names, a name outside the patches
+        folder, or a failed write (the old file then stays as it was). */
+    bool savePatch (const juce::String& name);
+    bool saveCurrentPatch() { return savePatch (currentPatchName); }
+    /** The current patch with slots 0-13 written into it, as XML. */
+    std::unique_ptr<juce::XmlElement> createPatchXml();
+    void writeModulesToPatch();
+    /** One slot's display name and state under key (and key + "-state");
+        perBuild writes the "-32"/"-64" variants ("-64" only for a hosted plug-in). */
+    void writeSlotToPatch (const juce::String& key, int slot, bool perBuild);
+
+    /** The patch names, sorted ignoring case; rescanned when asked or empty. */
+    virtual juce::StringArray getPatchList (bool rescan = false);
+    /** A new patch file: the current state (saving's refusals apply) or an empty patch. */
+    bool createPatch (const juce::String& name, bool fromCurrentState);
+    /** False for the built-in patches' names; "" asks about the current patch. */
+    bool isUserPatch (const juce::String& name) const;
+    /** Whether the name is taken (or may not be used). */
+    bool patchExists (const juce::String& name);
+    bool renamePatch (const juce::String& oldName, const juce::String& newName);
+    /** Deletes the patch file; the current patch's deletion loads "Default". */
+    bool deletePatch (const juce::String& name);
+
+    //==========================================================================
     // Operations that later parts of the program fill in
-    /** Loads a patch by name; false until patch loading exists. */
-    virtual bool loadPatch (const juce::String& name);
     void installFactoryPatches() {}
     void installDefaultMidiMachines() {}
 
@@ -223,6 +262,8 @@ private:
     void controllerMessage (int cc, int value);
     void programChange (int program);
     void setContentFolder (const juce::String& key, const juce::String& path);
+    std::optional<juce::File> patchFile (const juce::String& name);
+    void applyLegacyKeys (int& takenMachineSlots);
 
     static inline TarnwickInterface* current = nullptr;
 
@@ -235,6 +276,7 @@ private:
     std::unique_ptr<JuceAudioSystem> audioSystem;
 
     juce::String currentPatchName;
+    juce::StringArray patchList;
     mutable juce::SpinLock pendingLock;
     juce::String pendingPatchName;
     int pendingCountdown = 0;

@@ -153,9 +153,12 @@ TEST_F (ControlTest, ObserversHearEveryStoreButTheTuning)
     ControlLog log;
     controller->addControlObserver (&log);
     controller->applyPatchControls();
-    EXPECT_EQ (log.stored.size(), 14);
+    // Every control but the pitch-bend mode, which only the range's setter passes on.
+    EXPECT_EQ (log.stored.size(), 13);
     EXPECT_TRUE (log.changed.isEmpty());
-    EXPECT_EQ (log.stored[0], "0=0.15");
+    EXPECT_TRUE (log.stored.contains ("0=0.15"));
+    for (const auto& entry : log.stored)
+        EXPECT_FALSE (entry.startsWith ("5=")) << entry;
 
     // The player keeps its limits, the patch the value given.
     log.stored.clear();

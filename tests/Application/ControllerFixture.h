@@ -17,7 +17,7 @@ class LoaderController : public TarnwickInterface
 {
 public:
     using TarnwickInterface::TarnwickInterface;
-    bool loadPatch (const juce::String& name) override
+    bool loadPatch (const juce::String& name, juce::String*) override
     {
         loaded.add (name);
         return succeeds;

@@ -14,7 +14,7 @@ class ListController : public TarnwickInterface
 {
 public:
     using TarnwickInterface::TarnwickInterface;
-    juce::StringArray getPatchList() const override { return patches; }
+    juce::StringArray getPatchList (bool) override { return patches; }
     juce::StringArray patches { "Default", "Rhodes" };
 };
 

@@ -217,7 +217,6 @@ TEST_F (ControllerTest, StartupTicksRestoreThePatchAndSwitchRecognitionOn)
     controller->getSettingsFile().setValue ("patch", "Gone");
     controller->restoreLastPatch();
     EXPECT_EQ (controller->loaded, (juce::StringArray { "Gone", "Rhodes" }));
-    EXPECT_FLOAT_EQ (controller->getPlayer()->getNoiseGate(), 0.4f);
 
     EXPECT_FALSE (controller->isRecognitionActive());
     controller->resumeRecognition();
