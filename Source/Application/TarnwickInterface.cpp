@@ -545,7 +545,7 @@ bool TarnwickInterface::savePatch (const juce::String& name)
     if (! file.has_value())
         return false;
     createPatchXml();
-    const auto written = PatchFile::write (*file, patch.getValueTree());
+    const auto written = file->getParentDirectory().createDirectory() && PatchFile::write (*file, patch.getValueTree());
     getPatchList (true);
     return written;
 }
@@ -622,7 +622,7 @@ bool TarnwickInterface::createPatch (const juce::String& name, bool fromCurrentS
         return false;
     if (fromCurrentState)
         return savePatch (name);
-    const auto written = PatchFile::write (*file, PatchTree().getValueTree());
+    const auto written = file->getParentDirectory().createDirectory() && PatchFile::write (*file, PatchTree().getValueTree());
     getPatchList (true);
     return written;
 }
@@ -648,7 +648,7 @@ bool TarnwickInterface::renamePatch (const juce::String& oldName, const juce::St
         return false;
     if (source->getFullPathName() == target->getFullPathName())
         return true;
-    const auto moved = source->moveFileTo (*target);
+    const auto moved = target->getParentDirectory().createDirectory() && source->moveFileTo (*target);
     getPatchList (true);
     return moved;
 }

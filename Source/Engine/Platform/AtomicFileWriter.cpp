@@ -18,15 +18,20 @@ bool AtomicFileWriter::write (const juce::File& target, const Filler& fill)
         return false;
     const auto temporary = temporaryFileFor (target);
     bool written = false;
+    juce::int64 length = 0;
     {
         juce::FileOutputStream out (temporary);
         if (! out.openedOk())
             return false;
         // The framework appends to an existing file: a left-over of the same name is emptied.
         written = out.setPosition (0) && out.truncate().wasOk() && fill (out);
+        length = out.getPosition();
         out.flush();
         written = written && out.getStatus().wasOk();
     }
+    // A short write (a full disk, a file-size limit) sets no error in the
+    // framework's stream, and its flush reports nothing: the file's size tells.
+    written = written && temporary.getSize() == length;
     // rename(2) replaces the target in one step; the framework's move deletes it first.
     if (written && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
         return true;
