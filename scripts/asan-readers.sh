@@ -19,4 +19,4 @@ export ASAN_OPTIONS="detect_leaks=0 abort_on_error=1 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
 build-asan/tests/Engine/corvane_engine_tests --gtest_filter='GuardedXmlReader*:FolderWalk*'
 build-asan/tests/Patches/corvane_patches_tests --gtest_filter='PatchFile*:ModuleStateText*'
-build-asan/tests/Application/corvane_application_tests --gtest_filter='SettingsTest*:ModuleCatalogueTest*:ModuleFactoryTest.Junk*:ModuleFactoryTest.LoadModule*'
+build-asan/tests/Application/corvane_application_tests --gtest_filter='SettingsTest*:ModuleCatalogueTest*:ModuleFactoryTest.Junk*:ModuleFactoryTest.LoadModule*:PatchLoadingTest.Hostile*:PatchLoadingTest.AFailedLoad*'
