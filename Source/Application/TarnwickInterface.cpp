@@ -713,12 +713,13 @@ void TarnwickInterface::writeLine (const juce::String& line)
 
 void TarnwickInterface::log (const juce::String& text, bool record)
 {
-    if (record)
+    // Only a running recording keeps the line: the patch that tick 2 loads
+    // before its recorder starts is not an event of that recording.
+    if (record && getPlayer() != nullptr && getPlayer()->isRecording())
     {
-        recordingEvents.add ({ getPlayer() != nullptr ? getPlayer()->getRecordingPosition() : 0, text });
+        recordingEvents.add ({ getPlayer()->getRecordingPosition(), text });
         // On disk at once, so that a crash keeps the events with the audio.
-        if (getPlayer() != nullptr && getPlayer()->isRecording())
-            writeRecordingEvents();
+        writeRecordingEvents();
     }
     writeLine (text);
 }
