@@ -327,6 +327,8 @@ void TarnwickInterface::tick()
         pendingPatchName = {};
     }
 
+    takeShareText();
+
     if (juce::Time::getMillisecondCounter() - lastStatusRefreshMs >= crashStatusPeriodMs)
         refreshCrashStatus();
 }
@@ -526,15 +528,22 @@ juce::String TarnwickInterface::loadModule (int slot, const juce::String& name, 
         }
     }
 
-    for (const auto& description : getPluginListForSlot (slot))
-        if (formatPluginDisplayName (description) == name)
-            return corvane::loadModule (manager, *ownedEngine, description, state, bendRange);
+    if (const auto listed = findListedModule (slot, name))
+        return corvane::loadModule (manager, *ownedEngine, *listed, state, bendRange);
 
     juce::PluginDescription byName;
     byName.fileOrIdentifier = name;
     // No list has it and no module of that name can be built: the patch's
     // module is not installed here (an instrument the user may download).
     return corvane::loadModule (manager, *ownedEngine, byName, state, bendRange).isEmpty() ? juce::String() : "missing";
+}
+
+std::optional<juce::PluginDescription> TarnwickInterface::findListedModule (int slot, const juce::String& name)
+{
+    for (const auto& description : getPluginListForSlot (slot))
+        if (formatPluginDisplayName (description) == name)
+            return description;
+    return std::nullopt;
 }
 
 bool TarnwickInterface::savePatch (const juce::String& name)

@@ -3,6 +3,7 @@
 #include "Application/ControlValues.h"
 #include "Application/MidiLearnMap.h"
 #include "Application/ModuleCatalogue.h"
+#include "Application/PatchShareText.h"
 #include "Application/TarnwickInterfaceObserver.h"
 #include "Engine/Devices/JuceAudioSystem.h"
 #include "Engine/Platform/PlatformObserver.h"
@@ -95,7 +96,8 @@ public:
     Track::Ptr finishRecording();
     bool startRecording();
 
-    /** Every 33 ms: engine dispatch, then a pending patch whose countdown ran out. */
+    /** Every 33 ms: engine dispatch, then a pending patch whose countdown ran
+        out, then the newest text of the share-text queue. */
     void tick();
 
     /** Asks for a patch to load after countdown ticks (program change). */
@@ -162,6 +164,15 @@ public:
         entry has the name and no module of that name can be built; else the
         factory's error text. An empty name clears the slot. */
     juce::String loadModule (int slot, const juce::String& name, const juce::String& state);
+    /** The entry of the slot's list whose display name is name, or nothing. */
+    std::optional<juce::PluginDescription> findListedModule (int slot, const juce::String& name);
+
+    /** Rebuilds slots 0-13 and the shared controls from a share text's code.
+        The code is read and every module built first: false (a code that does
+        not read completely) leaves the rack, the tree and the name as they were. */
+    virtual bool applyShareCode (const juce::String& code);
+    /** Where share texts wait for the tick (written by one thread, the clipboard watcher). */
+    ShareTextQueue& getShareTextQueue() noexcept { return shareTexts; }
 
     /** Writes the current patch with its modules to the named file, atomically.
         False for the built-in and "test " names, a name outside the patches
@@ -264,6 +275,7 @@ private:
     void setContentFolder (const juce::String& key, const juce::String& path);
     std::optional<juce::File> patchFile (const juce::String& name);
     void applyLegacyKeys (int& takenMachineSlots);
+    void takeShareText();
 
     static inline TarnwickInterface* current = nullptr;
 
@@ -280,6 +292,7 @@ private:
     mutable juce::SpinLock pendingLock;
     juce::String pendingPatchName;
     int pendingCountdown = 0;
+    ShareTextQueue shareTexts;
 
     juce::Array<TarnwickInterfaceObserver*> observers;
     MidiLearnMap midiLearn;
