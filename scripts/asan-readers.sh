@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and application tests with the address and undefined-behaviour
 # sanitizers in build-asan/ and runs the tests that feed the readers of outside
-# files (settings, XML, patches, share texts, content folders, module files) with malformed, truncated and hostile input. Fails on any
+# files (settings, XML, patches, share texts, content folders, module files) and the track annotators with malformed, truncated and hostile input. Fails on any
 # test failure or sanitizer report. Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,10 +13,11 @@ if [ ! -f build-asan/CMakeCache.txt ]; then
     cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCORVANE_SANITIZE_ADDRESS=ON -DCORVANE_BUILD_BENCHMARKS=OFF "$@"
 fi
-cmake --build build-asan --parallel "$(nproc)" --target corvane_engine_tests corvane_patches_tests corvane_application_tests
+cmake --build build-asan --parallel "$(nproc)" --target corvane_engine_tests corvane_patches_tests corvane_application_tests corvane_song_malformed_tests
 # Leak reports would only name the framework's process-wide singletons.
 export ASAN_OPTIONS="detect_leaks=0 abort_on_error=1 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
 build-asan/tests/Engine/corvane_engine_tests --gtest_filter='GuardedXmlReader*:FolderWalk*'
 build-asan/tests/Patches/corvane_patches_tests --gtest_filter='PatchFile*:ModuleStateText*'
 build-asan/tests/Application/corvane_application_tests --gtest_filter='SettingsTest*:ModuleCatalogueTest*:ModuleFactoryTest.Junk*:ModuleFactoryTest.LoadModule*:PatchLoadingTest.Hostile*:PatchLoadingTest.AFailedLoad*:PatchShareTextFuzz*:PatchShareTextTest.Refused*:PatchShareTextTest.ValuesBeyond*'
+build-asan/tests/Song/Malformed/corvane_song_malformed_tests --gtest_filter='TrackAnnotationMalformed*'
