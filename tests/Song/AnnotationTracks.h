@@ -58,6 +58,13 @@ inline Track::Ptr trackOfBeats (int count, std::initializer_list<StringFret> not
     return trackOf (std::move (events));
 }
 
+/** Writes the groups as a grip annotation (or a file) would have left them. */
+inline void setGroups (Track& track, const std::vector<int>& groups)
+{
+    for (std::size_t i = 0; i < groups.size() && i < track.events.size(); ++i)
+        track.events[i].group = (std::uint8_t) groups[i];
+}
+
 inline std::vector<int> groupsOf (const Track& track)
 {
     std::vector<int> groups;

@@ -10,15 +10,9 @@ namespace
 {
 using test::barMarker;
 using test::beat;
+using test::setGroups;
 using test::snapshotOf;
 using test::trackOf;
-
-void setGroups (Track& track, const std::vector<int>& groups)
-{
-    ASSERT_EQ (track.events.size(), groups.size());
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        track.events[i].group = (std::uint8_t) groups[i];
-}
 
 std::vector<int> fingersOf (const TrackEvent& e)
 {

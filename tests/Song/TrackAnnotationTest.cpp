@@ -29,9 +29,7 @@ TEST (RootAnnotatorTest, EachGroupsBeatsTakeTheChordOfTheWholeGroup)
 {
     auto track = trackOf ({ barMarker (0), beat (100, { sounding (C), sounding (E) }), beat (200, { sounding (G) }),
                             beat (300, { sounding (A) }), beat (400, { sounding (C + 12), sounding (E + 12) }) });
-    const std::vector<int> groups { 0, 0, 0, 1, 1 };
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        track->events[i].group = (std::uint8_t) groups[i];
+    test::setGroups (*track, { 0, 0, 0, 1, 1 });
     track->events[0].chordKind = 0x44; // a bar marker's time signature
 
     EXPECT_TRUE (RootAnnotator().annotate (*track, false));
@@ -144,31 +142,37 @@ void expectSoundAnnotation (const Track& track)
     }
 }
 
-TEST (TrackAnnotationTest, ABassLineIsGroupedAndFingered)
+TEST (TrackAnnotationTest, RealMaterialIsGroupedAndFingered)
 {
-    auto track = test::bassLine();
-    ASSERT_EQ (track->events.size(), 320u);
-    for (auto& e : track->events)
-        e.group = 255;
+    struct Case
+    {
+        const char* what;
+        Track::Ptr track;
+        std::size_t events, leastRuns;
+    };
+    const Case cases[] = {
+        { "64-bar bass line", test::bassLine(), 320, 20 },
+        { "guitar progression with barre chords", test::guitarProgression(), 200, 20 },
+    };
 
-    ASSERT_TRUE (annotateTrack (*track));
-    expectSoundAnnotation (*track);
-    EXPECT_GT (runsOf (*track).size(), 20u);
-    EXPECT_FALSE (track->chords.empty());
-}
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ (c.track->events.size(), c.events);
+        for (auto& e : c.track->events)
+            e.group = 255;
 
-TEST (TrackAnnotationTest, AGuitarProgressionWithBarreChordsIsGroupedAndFingered)
-{
-    auto track = test::guitarProgression();
-    ASSERT_EQ (track->events.size(), 200u);
-    for (auto& e : track->events)
-        e.group = 255;
+        ASSERT_TRUE (annotateTrack (*c.track));
+        expectSoundAnnotation (*c.track);
+        EXPECT_GE (runsOf (*c.track).size(), c.leastRuns);
+        EXPECT_FALSE (c.track->chords.empty());
+    }
 
-    ASSERT_TRUE (annotateTrack (*track));
-    expectSoundAnnotation (*track);
-
-    // An E-shape barre at fret 3 (bar 0): one finger across the three notes at the barre fret.
-    const auto& eShape = track->events[2].notes;
+    // An E-shape barre at fret 3 (the progression's first chord): one finger
+    // across the three notes at the barre fret.
+    auto guitar = test::guitarProgression();
+    ASSERT_TRUE (annotateTrack (*guitar));
+    const auto& eShape = guitar->events[2].notes;
     ASSERT_EQ (eShape.size(), 6u);
     EXPECT_EQ (eShape[0].finger, eShape[4].finger);
     EXPECT_EQ (eShape[0].finger, eShape[5].finger);

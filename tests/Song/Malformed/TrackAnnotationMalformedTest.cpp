@@ -99,9 +99,7 @@ TEST (TrackAnnotationMalformedTest, ABadEventIsLeftOutOfItsGroupsHand)
     // Grouped by hand as a file might: the bad event shares group 1.
     auto track = trackOf ({ barMarker (0), barMarker (100), beat (200, { { 0, 5 } }), beat (300, { { 255, 200 }, { 1, 6 } }),
                             beat (400, { { 1, 7 } }), barMarker (500) });
-    const std::vector<int> groups { 0, 0, 1, 1, 1, 2 };
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        track->events[i].group = (std::uint8_t) groups[i];
+    test::setGroups (*track, { 0, 0, 1, 1, 1, 2 });
 
     ASSERT_TRUE (FingerAnnotator().annotate (*track, false));
     const auto& bad = track->events[3].notes;
