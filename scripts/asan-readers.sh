@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the engine and application tests with the address and undefined-behaviour
-# sanitizers in build-asan/ and runs the tests that feed the readers of outside
-# files (settings, XML, patches, share texts, content folders, module files) and the track annotators with malformed, truncated and hostile input. Fails on any
-# test failure or sanitizer report. Extra arguments go to cmake's configure step.
+# Builds the engine, patch, application and song tests with the address and
+# undefined-behaviour sanitizers in build-asan/ and runs the tests that feed the
+# readers of outside files (settings, XML, patches, share texts, content folders,
+# module files) and the track annotators with malformed, truncated and hostile
+# input. Fails on any test failure or sanitizer report. Extra arguments go to
+# cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
