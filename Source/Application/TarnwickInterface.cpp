@@ -91,7 +91,8 @@ TarnwickInterface::TarnwickInterface (int productKind, const juce::String& produ
     refreshCrashStatus();
 
     writeLine ("initializing midi input");
-    audioSystem->setMidiInput (getSettingsFile().getValue ("midiinput"));
+    if (audioSystem != nullptr)
+        audioSystem->setMidiInput (getSettingsFile().getValue ("midiinput"));
     ownedEngine->setInputChannel (getSettingsFile().getIntValue ("midiinputchannel", 0));
 }
 

@@ -240,16 +240,20 @@ void TWComponent::addHelpPage (int helpId, HelpPageList& pages, juce::Component*
 
 int TWComponent::setBoundsInRows (int x, int y, int width, int extraSixths)
 {
-    const auto r = resources->rowHeight;
-    const auto gap = r / 6;
+    const auto height = heightInRows (resources->rowHeight, getNumRows(), extraSixths);
+    setBounds (x, y, width, height);
+    return height;
+}
+
+int heightInRows (int rowHeight, int numRows, int extraSixths)
+{
+    const auto gap = rowHeight / 6;
     const auto sixths = juce::jmax (0, extraSixths);
     const auto q = sixths / 6;
     const auto s = sixths % 6;
     // Whole rows count as two half rows, so odd row heights round the same way as the half steps.
-    const auto extra = q * 2 * (r / 2) + (s >= 3 ? r / 2 : 0) + (s % 3) * (r / 6);
-    const auto height = getNumRows() * (r + gap) + gap + extra;
-    setBounds (x, y, width, height);
-    return height;
+    const auto extra = q * 2 * (rowHeight / 2) + (s >= 3 ? rowHeight / 2 : 0) + (s % 3) * (rowHeight / 6);
+    return numRows * (rowHeight + gap) + gap + extra;
 }
 
 MainComponentBase* findMainComponent (juce::Component* component)

@@ -139,6 +139,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TWComponent)
 };
 
+/** The height `TWComponent::setBoundsInRows` gives `numRows` rows of
+    `rowHeight` pixels plus `extraSixths` sixths of a row: a gap (a sixth of a
+    row, truncated) above and below each row, whole rows of extra as two half
+    rows, 3 sixths as half a row and 1 or 2 sixths as that many gaps. */
+int heightInRows (int rowHeight, int numRows, int extraSixths);
+
 /** The first `MainComponentBase` among `component` and its parents, or null. */
 MainComponentBase* findMainComponent (juce::Component* component);
 
