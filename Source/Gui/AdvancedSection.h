@@ -1,15 +1,14 @@
 #pragma once
 
-#include "Gui/TWComponent.h"
-
 namespace corvane
 {
 /** What the main component asks of the advanced screen, the section it
-    normally shows. Message thread only. */
-class AdvancedSection : public TWComponent
+    normally shows. An interface beside the screen's component base, which
+    the main component reaches by a cast of its section. Message thread only. */
+class AdvancedSection
 {
 public:
-    using TWComponent::TWComponent;
+    virtual ~AdvancedSection() = default;
 
     /** `rebuild` also rebuilds the module rows. */
     virtual void refresh (bool rebuild) = 0;

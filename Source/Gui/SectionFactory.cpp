@@ -8,10 +8,10 @@ namespace corvane
 namespace
 {
 /** The advanced screen until its own pages exist: an empty section. */
-class PlainAdvancedSection : public AdvancedSection
+class PlainAdvancedSection : public TWComponent, public AdvancedSection
 {
 public:
-    explicit PlainAdvancedSection (UIResources* resources) : AdvancedSection (resources) { setName ("Advanced"); }
+    explicit PlainAdvancedSection (UIResources* resources) : TWComponent (resources) { setName ("Advanced"); }
 
     void refresh (bool) override {}
     void refreshSlot (int) override {}

@@ -14,10 +14,10 @@ using namespace corvane::test;
 namespace
 {
 /** An advanced screen that counts what the main component asks of it. */
-class CountingAdvanced : public AdvancedSection
+class CountingAdvanced : public TWComponent, public AdvancedSection
 {
 public:
-    using AdvancedSection::AdvancedSection;
+    using TWComponent::TWComponent;
     void refresh (bool rebuild) override { ++(rebuild ? rebuilds : refreshes); }
     void refreshSlot (int) override {}
     void showModuleChooser (int) override {}
