@@ -1,7 +1,9 @@
 #include "Engine/Platform/FolderWalk.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 namespace corvane
 {
@@ -9,21 +11,14 @@ namespace
 {
 struct Walk
 {
-    juce::StringArray patterns;
+    FolderWalk::ItemRules rules;
     bool recursive;
     int limit;
     juce::StringArray realPathsOnWalk;
     juce::Array<juce::File> found;
+    bool stopped = false;
 
-    bool full() const { return limit > 0 && found.size() >= limit; }
-
-    bool matches (const juce::String& fileName) const
-    {
-        for (const auto& pattern : patterns)
-            if (fileName.matchesWildcard (pattern, false))
-                return true;
-        return false;
-    }
+    bool over() const { return stopped || (limit > 0 && found.size() >= limit); }
 
     bool isOnWalkOrAbove (const juce::String& realPath) const
     {
@@ -34,28 +29,59 @@ struct Walk
         return false;
     }
 
+    /** False once the walk is over. */
+    bool take (const juce::File& entry, bool isFolder)
+    {
+        if (over())
+            return false;
+        if (rules.isItem (entry, isFolder))
+        {
+            found.add (entry);
+        }
+        else if (isFolder && recursive)
+        {
+            const auto childRealPath = FolderWalk::getRealPath (entry);
+            if (childRealPath.isNotEmpty() && ! isOnWalkOrAbove (childRealPath))
+                visit (entry, childRealPath);
+        }
+        return true;
+    }
+
     void visit (const juce::File& folder, const juce::String& realPath)
     {
-        realPathsOnWalk.add (realPath);
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        if (rules.shouldStop != nullptr && rules.shouldStop())
         {
-            if (full())
-                break;
-            const auto file = entry.getFile();
-            if (entry.isDirectory())
-            {
-                if (! recursive)
-                    continue;
-                const auto childRealPath = FolderWalk::getRealPath (file);
-                if (childRealPath.isNotEmpty() && ! isOnWalkOrAbove (childRealPath))
-                    visit (file, childRealPath);
-            }
-            else if (matches (file.getFileName()))
-            {
-                found.add (file);
-            }
+            stopped = true;
+            return;
+        }
+        realPathsOnWalk.add (realPath);
+        const juce::RangedDirectoryIterator listing (folder, false, "*", juce::File::findFilesAndDirectories);
+        if (rules.sortedByName)
+        {
+            std::vector<std::pair<juce::File, bool>> entries;
+            for (const auto& entry : listing)
+                entries.emplace_back (entry.getFile(), entry.isDirectory());
+            std::sort (entries.begin(), entries.end(),
+                       [] (const auto& a, const auto& b) { return a.first.getFileName() < b.first.getFileName(); });
+            for (const auto& [entry, isFolder] : entries)
+                if (! take (entry, isFolder))
+                    break;
+        }
+        else
+        {
+            for (const auto& entry : listing)
+                if (! take (entry.getFile(), entry.isDirectory()))
+                    break;
         }
         realPathsOnWalk.remove (realPathsOnWalk.size() - 1);
+    }
+
+    juce::Array<juce::File> run (const juce::File& folder)
+    {
+        const auto realPath = FolderWalk::getRealPath (folder);
+        if (realPath.isNotEmpty() && folder.isDirectory())
+            visit (folder, realPath);
+        return found;
     }
 };
 } // namespace
@@ -71,12 +97,25 @@ juce::String FolderWalk::getRealPath (const juce::File& folder)
 juce::Array<juce::File> FolderWalk::findFiles (const juce::File& folder, const juce::String& patterns, bool recursive,
                                                int limit)
 {
-    Walk walk { juce::StringArray::fromTokens (patterns, ";", ""), recursive, limit, {}, {} };
-    walk.patterns.trim();
-    walk.patterns.removeEmptyStrings();
-    const auto realPath = getRealPath (folder);
-    if (realPath.isNotEmpty() && folder.isDirectory())
-        walk.visit (folder, realPath);
-    return walk.found;
+    auto wildcards = juce::StringArray::fromTokens (patterns, ";", "");
+    wildcards.trim();
+    wildcards.removeEmptyStrings();
+    ItemRules rules;
+    rules.sortedByName = false;
+    rules.isItem = [wildcards] (const juce::File& entry, bool isFolder)
+    {
+        if (isFolder)
+            return false;
+        for (const auto& pattern : wildcards)
+            if (entry.getFileName().matchesWildcard (pattern, false))
+                return true;
+        return false;
+    };
+    return Walk { std::move (rules), recursive, limit, {}, {} }.run (folder);
+}
+
+juce::Array<juce::File> FolderWalk::findItems (const juce::File& folder, const ItemRules& rules, bool recursive)
+{
+    return Walk { rules, recursive, 0, {}, {} }.run (folder);
 }
 } // namespace corvane

@@ -53,6 +53,7 @@ PublishedText<LinuxCrashHandler::maxPathBytes> logPath;
 PublishedText<LinuxCrashHandler::maxStatusBytes> statusText;
 std::atomic<bool> reported { false };
 std::atomic<bool> installed { false };
+std::atomic<LinuxCrashHandler::CrashAction> crashAction { nullptr };
 
 constexpr int fatalSignals[] = { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS };
 constexpr int maxFrames = 128;
@@ -138,6 +139,8 @@ bool reportIntact (int fd, off_t offset) noexcept
 
 void reportOnce() noexcept
 {
+    if (const auto action = crashAction.load())
+        action();
     if (! reported.exchange (true))
         LinuxCrashHandler::writeReport();
 }
@@ -164,8 +167,9 @@ void onFatalSignal (int signalNumber, siginfo_t*, void*)
 }
 } // namespace
 
-void LinuxCrashHandler::install()
+void LinuxCrashHandler::install (CrashAction actionInstead)
 {
+    crashAction.store (actionInstead);
     if (installed.exchange (true))
         return;
 

@@ -31,10 +31,15 @@ namespace corvane
 class LinuxCrashHandler
 {
 public:
+    /** Instead of the report: a process that must end quietly on a crash (a
+        child that loads untrusted code) gives an action of its own, which runs
+        inside the signal handler and must end the process there (_exit). */
+    using CrashAction = void (*)() noexcept;
+
     /** Installs the signal handlers and the terminate handler. Loads the unwinder
-        now (its first use allocates), so a crash never has to. Repeated calls do
-        nothing more. */
-    static void install();
+        now (its first use allocates), so a crash never has to. Repeated calls
+        install nothing more; each sets the action (none: the report). */
+    static void install (CrashAction action = nullptr);
 
     /** The log to append the report to; an empty File means none (nothing is
         written on a crash). Paths longer than the fixed buffer are refused like none. */

@@ -83,4 +83,33 @@ TEST_F (FolderWalkTest, LinksBackUpTheWalkLoopsAndDanglingLinksAreNotEntered)
     EXPECT_EQ (relativeNames (FolderWalk::findFiles (root, "*.sfz", true)),
                juce::StringArray ("other/elsewhere.sfz", "sideways/elsewhere.sfz", "sub/inner.sfz", "top.sfz"));
 }
+
+// Plug-in bundles are folders: an item folder is listed and not entered, each
+// folder's entries come in name order, and paths are those walked, links kept.
+TEST_F (FolderWalkTest, ItemsAreSortedNotEnteredReportedAsFoundAndTheWalkStopsAtAFolder)
+{
+    file ("b/B.item/Contents/inner.item");
+    file ("a/Z.item");
+    file ("a/A.item");
+    file ("a/plain.txt");
+    link ("c", root.getChildFile ("a").getFullPathName());
+    link ("up", "..");
+
+    FolderWalk::ItemRules rules;
+    rules.isItem = [] (const juce::File& entry, bool) { return entry.hasFileExtension (".item"); };
+    const auto items = FolderWalk::findItems (root, rules, true);
+    EXPECT_EQ (relativeNames (items), juce::StringArray ("a/A.item", "a/Z.item", "b/B.item", "c/A.item", "c/Z.item"));
+    juce::StringArray inOrder;
+    for (const auto& item : items)
+        inOrder.add (item.getRelativePathFrom (root));
+    EXPECT_EQ (inOrder, juce::StringArray ("a/A.item", "a/Z.item", "b/B.item", "c/A.item", "c/Z.item"));
+    EXPECT_EQ (items[3], root.getChildFile ("c/A.item"));
+
+    EXPECT_EQ (relativeNames (FolderWalk::findItems (root, rules, false)), juce::StringArray());
+
+    int foldersRead = 0;
+    rules.shouldStop = [&foldersRead] { return ++foldersRead > 2; };
+    EXPECT_EQ (relativeNames (FolderWalk::findItems (root, rules, true)), juce::StringArray ("a/A.item", "a/Z.item"));
+    EXPECT_EQ (foldersRead, 3);
+}
 } // namespace corvane

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 namespace corvane
 {
@@ -148,6 +149,25 @@ TEST_F (CrashLogFixture, WritesNothingWithoutALogAndStillEndsTheProcess)
     EXPECT_EQ (outcome.signal, SIGSEGV) << outcome.describe();
     EXPECT_EQ (log.loadFileAsString(), "earlier line\r\n");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+// A child that loads untrusted code ends quietly instead: its own action runs
+// in place of the report, for every way of crashing.
+TEST_F (CrashLogFixture, AnActionOfItsOwnReplacesTheReport)
+{
+    const std::function<void()> crashes[] = { writeThroughNull, [] { std::abort(); },
+                                              [] { throw std::runtime_error ("nobody catches this"); } };
+    for (const auto& crash : crashes)
+    {
+        const auto outcome = test::ChildProcess::run ([&]
+                                                      {
+                                                          prepareChild (true);
+                                                          LinuxCrashHandler::install ([]() noexcept { ::_exit (7); });
+                                                          crash();
+                                                      });
+        EXPECT_TRUE (outcome.exited && outcome.exitCode == 7) << outcome.describe();
+        EXPECT_EQ (log.loadFileAsString(), "earlier line\r\n");
+    }
 }
 
 TEST_F (CrashLogFixture, ClearingTheLogStopsTheReports)
