@@ -73,7 +73,9 @@ TEST_F (CommandLineTest, VersionAndScanAnswerWithoutDisplayOrUserFolder)
         EXPECT_TRUE (scan.outcome.exited && scan.outcome.exitCode == 0) << scan.outcome.describe();
         EXPECT_EQ (scan.out, "No screening information\n");
     }
-    EXPECT_FALSE (userFolder().exists()); // no settings, no log
+    // No settings, no log: only the screening worker's empty plug-in folder.
+    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, true),
+               juce::Array<juce::File> (userFolder().getChildFile ("Plugins64")));
 }
 
 TEST_F (CommandLineTest, AnyOtherCommandLineIsANormalStartWhichNeedsADisplay)

@@ -10,6 +10,7 @@
 #include "Engine/Player/VorlanPlayer.h"
 #include "Gui/OpenUrl.h"
 #include "Gui/SectionFactory.h"
+#include "Plugins/ScreeningWorker.h"
 #include "Recognition/StandardRecognisers.h"
 #include "Updates/UpdateCheckerThread.h"
 
@@ -62,8 +63,6 @@ KRApplication::KRApplication (const juce::String& name, const juce::String& vers
 }
 
 KRApplication::~KRApplication() = default;
-
-juce::String KRApplication::runScreeningWorker() { return "No screening information"; }
 
 std::unique_ptr<TarnwickInterface> KRApplication::createController()
 {

@@ -48,10 +48,6 @@ public:
 
     bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
 
-    /** The plug-in screening worker of the "scan" command line; its answer
-        is printed. */
-    static juce::String runScreeningWorker();
-
     TarnwickInterface* getController() const noexcept { return controller.get(); }
     MainAppWindow* getMainWindow() const noexcept { return mainWindow.get(); }
     int getStartupTicks() const noexcept { return startupTicks; }
