@@ -90,14 +90,31 @@ TEST_F (PluginScannerTest, ASafeScanReportsEachKindOfPluginAndGoesOn)
     EXPECT_EQ (childProcesses(), juce::StringArray());
 }
 
-TEST_F (PluginScannerTest, AnEntryWithoutAResultIsTriedTwiceThenSkipped)
+/** Two entries screened by a stand-in that answers the handshake and writes no result. */
+class SilentWorkerScan : public test::ScreeningFixture
 {
-    stageFolder ("One.vst3");
-    stageFolder ("Two.vst3");
-    auto options = stageOnly();
-    options.childStartPauseMs = 0;
-    PluginScanner scanner (options);
-    ASSERT_EQ (scanner.start (silentWorker().getFullPathName()), "");
+protected:
+    std::unique_ptr<PluginScanner> scanner;
+
+    void SetUp() override
+    {
+        ScreeningFixture::SetUp();
+        stageFolder ("One.vst3");
+        stageFolder ("Two.vst3");
+        auto options = stageOnly();
+        options.childStartPauseMs = 0;
+        scanner = std::make_unique<PluginScanner> (options);
+        ASSERT_EQ (scanner->start (silentWorker().getFullPathName()), "");
+    }
+    void TearDown() override
+    {
+        scanner.reset();
+        ScreeningFixture::TearDown();
+    }
+};
+
+TEST_F (SilentWorkerScan, AnEntryWithoutAResultIsTriedTwiceThenSkipped)
+{
 
     juce::StringArray expected;
     for (const auto* id : { "VST3_One", "VST3_Two" })
@@ -108,24 +125,18 @@ TEST_F (PluginScannerTest, AnEntryWithoutAResultIsTriedTwiceThenSkipped)
         expected.add ("... Error: " + juce::String (id) + " gave no result, skipped");
     }
     expected.add ("Scan Complete!");
-    EXPECT_EQ (joined (drainUntilDone (scanner)), joined (expected));
+    EXPECT_EQ (joined (drainUntilDone (*scanner)), joined (expected));
     EXPECT_EQ (pluginsFolder().getChildFile ("VST3_One.txt").getSize(), 0);
 }
 
-TEST_F (PluginScannerTest, LinesLeftUndrainedKeepTheNewestNine)
+TEST_F (SilentWorkerScan, LinesLeftUndrainedKeepTheNewestNine)
 {
-    stageFolder ("One.vst3");
-    stageFolder ("Two.vst3");
-    auto options = stageOnly();
-    options.childStartPauseMs = 0;
-    PluginScanner scanner (options);
-    ASSERT_EQ (scanner.start (silentWorker().getFullPathName()), "");
-    for (int i = 0; i < 3000 && scanner.isThreadRunning(); ++i)
+    for (int i = 0; i < 3000 && scanner->isThreadRunning(); ++i)
         juce::Thread::sleep (10);
-    ASSERT_FALSE (scanner.isThreadRunning());
+    ASSERT_FALSE (scanner->isThreadRunning());
 
     // Of 15 lines (see the retry test) the last 9: the end of the first entry, then the second.
-    const auto lines = popAll (scanner);
+    const auto lines = popAll (*scanner);
     ASSERT_EQ (lines.size(), 9) << joined (lines);
     EXPECT_EQ (lines[0], "... Error: VST3_One gave no result, skipped");
     EXPECT_EQ (lines[1], "Scanning: VST3_Two");
