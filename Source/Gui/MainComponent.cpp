@@ -5,11 +5,16 @@
 #include "Engine/Platform/Platform.h"
 #include "Engine/Platform/ProductIdentity.h"
 #include "Engine/Player/VorlanPlayer.h"
+#include "Engine/Processors/PluginManager.h"
 #include "Gui/AdvancedSection.h"
 #include "Gui/CloseButton.h"
 #include "Gui/HelpComponent.h"
 #include "Gui/OpenUrl.h"
 #include "Gui/SectionFactory.h"
+#include "Gui/TWPluginList.h"
+#include "Gui/TWPluginListPopulatorHelp.h"
+#include "Gui/TWProgramList.h"
+#include "Gui/TWSelectionSlider.h"
 #include "Gui/WebPages.h"
 
 namespace corvane
@@ -567,6 +572,88 @@ void MainComponent::showPreferences (bool)
     showInOverlay ("Preferences", createSection (SectionFactory::preferencesKind), "Close", true, 1.5f,
                    juce::Colour (pageColour));
 }
+
+void MainComponent::showListPicker (TWSelectionSliderListener* listener, const juce::String& title, TWList* list)
+{
+    if (list == nullptr)
+        return;
+    auto* pluginList = dynamic_cast<TWPluginList*> (list);
+    const int numItems = list->getNumItems(), selected = list->getSelectedIndex();
+    const bool selectedInRange = selected >= 0 && selected < numItems;
+
+    auto makePicker = [&] (juce::Colour colour) {
+        auto picker = std::make_unique<TWSelectionSlider> (listener, resources, list->hasSearch(), colour);
+        for (int i = 0; i < numItems; ++i)
+            picker->addItem (list->getItemName (i));
+        return picker;
+    };
+
+    std::unique_ptr<TWSelectionSlider> picker;
+    if (pluginList != nullptr && pluginList->getSlot() != nullptr && pluginList->getSlotIndex() != currentModuleDetail)
+    {
+        const int slot = pluginList->getSlotIndex();
+        if (pluginList->getSlot()->getProcessor() != nullptr)
+        {
+            showModuleDetails (slot);
+            return;
+        }
+        picker = makePicker (getSlotColour (*resources, (unsigned int) slot));
+        if (selectedInRange)
+            picker->setSelectedIndex (selected);
+        showModuleDetails (slot);
+    }
+    else
+    {
+        picker = makePicker (pluginList != nullptr ? getSlotColour (*resources, (unsigned int) pluginList->getSlotIndex())
+                                                   : resources->baseColour);
+        // A program list's box shows the module's current program, which its items need not hold.
+        if (dynamic_cast<TWProgramList*> (list) == nullptr && selectedInRange && list->getItemName (selected).isNotEmpty())
+            picker->setSelectedIndex (selected);
+    }
+
+    const float heightScale = numItems < 8 ? 1.0f : juce::jmin (2.0f, (float) numItems / 7.0f);
+    showInOverlay (title, std::move (picker), "Close", true, heightScale, juce::Colour (pageColour));
+}
+
+void MainComponent::onListPicked (TWList* list)
+{
+    if (dynamic_cast<TWProgramList*> (list) == nullptr)
+    {
+        auto* pluginList = dynamic_cast<TWPluginList*> (list);
+        if (pluginList == nullptr)
+        {
+            closeOverlays();
+            return;
+        }
+        // "None" is the first item; any other pick shows the module's details.
+        if (pluginList->getSlotIndex() >= 0)
+            setModuleDetailFlag (pluginList->getSlotIndex(), pluginList->getSelectedIndex() > 0);
+
+        if (isMidiMachineSlot (pluginList->getSlot()) && pluginList->getSelectedId() == 2
+            && pluginList->getSelectedItemName() == TWPluginListPopulatorHelp::customMidiEffectsItem)
+        {
+            closeOverlays();
+            closeHelp();
+            for (int slot = 0; slot < 4; ++slot)
+                controller.getSlot (slot).clear();
+            setMainContent (sectionFactory.createScriptEditor (*this, controller), false);
+            return;
+        }
+    }
+    if (auto* advanced = getAdvancedSection())
+        advanced->refresh (true);
+    closeOverlays();
+}
+
+bool MainComponent::isMidiMachineSlot (const PluginManager* slot) const
+{
+    for (int i = 0; i < 4; ++i)
+        if (slot == &controller.getSlot (i))
+            return true;
+    return false;
+}
+
+bool MainComponent::openPluginsPage() { return corvane::openPluginsPage(); }
 
 //==============================================================================
 void MainComponent::loadDefaultPatch (bool clearMidiOutputFirst)

@@ -15,6 +15,7 @@ namespace corvane
 {
 class AdvancedSection;
 class HelpComponent;
+class PluginManager;
 class SectionFactory;
 class TarnwickInterface;
 
@@ -106,7 +107,8 @@ public:
     // Overlays and boxes
     bool showInOverlay (const juce::String& title, std::unique_ptr<juce::Component> component,
                         const juce::String& closeText, bool shadeClicksClose, float heightScale, juce::Colour colour);
-    void showMessageBox (const juce::String& title, const juce::String& text, int dialogId, DialogListener2* listener);
+    void showMessageBox (const juce::String& title, const juce::String& text, int dialogId,
+                         DialogListener2* listener) override;
     void showComponentMessageBox (const juce::String& title, const juce::String& text,
                                   std::unique_ptr<juce::Component> component, const juce::String& buttonText);
     bool showConfirmBox (const juce::String& title, const juce::String& text, int dialogId, DialogListener2* listener);
@@ -114,6 +116,14 @@ public:
     bool isOverlayOpen() const noexcept { return overlay != nullptr || messageBox != nullptr; }
     void setMessageBoxCloseVisible (bool visible);
     void showPreferences (bool);
+    /** A first click on the list of another slot that holds a module shows
+        that slot's details; otherwise the picker opens in an overlay. */
+    void showListPicker (TWSelectionSliderListener* listener, const juce::String& title, TWList* list) override;
+    /** Updates the module details and closes the picker. The custom-effects
+        item of a MIDI-machine list empties the four MIDI-machine slots and
+        opens the script editor instead. */
+    void onListPicked (TWList* list) override;
+    bool openPluginsPage() override;
 
     //==============================================================================
     // Utilities
@@ -140,6 +150,7 @@ private:
     void centre (juce::Component& box) const;
     void putShadeOnTop (bool clicksClose);
     void deleteHelpOverlay();
+    bool isMidiMachineSlot (const PluginManager* slot) const;
 
     TarnwickInterface& controller;
     SectionFactory& sectionFactory;

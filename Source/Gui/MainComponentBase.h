@@ -4,10 +4,15 @@
 
 namespace corvane
 {
+class DialogListener2;
+class TWList;
+class TWSelectionSliderListener;
+
 /** Base of the program's main component: what widgets, boxes and help find
     above them with `findMainComponent` (help rectangles are kept in its
-    coordinates). The main component derives from it; tests and the
-    screenshot tool use small stand-ins.
+    coordinates), and what lists and their populators ask of it. The main
+    component derives from it; tests and the screenshot tool use small
+    stand-ins.
 
     Message thread only.
 */
@@ -19,5 +24,19 @@ public:
     /** Closes the top box: the message box when one is shown, else the
         overlay page. */
     virtual void closeOverlays() = 0;
+
+    /** Opens the picker over `list`'s items; a pick goes to `listener`. */
+    virtual void showListPicker (TWSelectionSliderListener* listener, const juce::String& title, TWList* list) = 0;
+
+    /** Called by a list after it took a pick from its picker. The list may be
+        deleted by this call. */
+    virtual void onListPicked (TWList* list) = 0;
+
+    /** A message box with "OK", shown by the next timer tick. */
+    virtual void showMessageBox (const juce::String& title, const juce::String& text, int dialogId,
+                                 DialogListener2* listener) = 0;
+
+    /** Opens the maker's page about more modules. */
+    virtual bool openPluginsPage() = 0;
 };
 } // namespace corvane

@@ -1,11 +1,16 @@
 #include "Gui/TWComponent.h"
 
+#include "Application/TarnwickInterface.h"
 #include "Gui/CloseButton.h"
 #include "Gui/MainComponentBase.h"
 #include "Gui/ScalableSVG.h"
 #include "Gui/TWButton.h"
 #include "Gui/TWHeaderComponent.h"
 #include "Gui/TWMeterSlider.h"
+#include "Gui/TWPluginList.h"
+#include "Gui/TWPluginListPopulatorHelp.h"
+#include "Gui/TWPluginListPopulatorPlugin.h"
+#include "Gui/TWProgramList.h"
 #include "Gui/TWSlider.h"
 
 namespace corvane
@@ -222,6 +227,67 @@ std::unique_ptr<ScalableSVG> TWComponent::addScalableImage (const juce::String& 
     return component;
 }
 
+namespace
+{
+/** What every list of the factories shares. */
+template <typename List>
+std::unique_ptr<List> styleList (std::unique_ptr<List> list, const juce::String& tooltip)
+{
+    list->setRepaintsOnMouseActivity (false);
+    list->setTooltip (tooltip);
+    return list;
+}
+} // namespace
+
+std::unique_ptr<TWList> TWComponent::addList (MainComponentBase& main, TWListListener* listener,
+                                              const juce::String& title, bool withArrows, bool withSearch,
+                                              const juce::String& tooltip)
+{
+    auto list = styleList (std::make_unique<TWList> (main, title, withArrows, withSearch), tooltip);
+    if (listener != nullptr)
+        list->addListener (listener);
+    addOnTop (*list);
+    return list;
+}
+
+std::unique_ptr<TWPluginList> TWComponent::addSlotPluginList (MainComponentBase& main, TarnwickInterface& controller,
+                                                              const juce::String& title, int slotIndex,
+                                                              juce::Button* editButton, TWProgramList* programList,
+                                                              bool withHelp, bool withArrows,
+                                                              const juce::String& tooltip)
+{
+    auto list = styleList (std::make_unique<TWPluginList> (main, title, slotIndex, &controller.getSlot (slotIndex),
+                                                           withArrows),
+                           tooltip);
+    if (withHelp)
+        list->addPopulator (std::make_unique<TWPluginListPopulatorHelp> (main, slotIndex));
+    list->addPopulator (
+        std::make_unique<TWPluginListPopulatorPlugin> (main, controller, slotIndex, editButton, programList));
+    addOnTop (*list);
+    if (editButton != nullptr)
+        editButton->toFront (false);
+    return list;
+}
+
+std::unique_ptr<TWProgramList> TWComponent::addProgramList (MainComponentBase& main, PluginManager& slot,
+                                                            const juce::String& tooltip)
+{
+    auto list = styleList (std::make_unique<TWProgramList> (main, slot), tooltip);
+    // A program list shows itself only when its module has programs to choose.
+    const bool shown = list->isVisible();
+    addOnTop (*list);
+    list->setVisible (shown);
+    return list;
+}
+
+std::unique_ptr<TWPluginList> TWComponent::addPluginList (MainComponentBase& main, const juce::String& title,
+                                                          const juce::String& tooltip)
+{
+    auto list = styleList (std::make_unique<TWPluginList> (main, title, -1, nullptr, false), tooltip);
+    addOnTop (*list);
+    return list;
+}
+
 void TWComponent::addHelpPage (int helpId, HelpPageList& pages, juce::Component* target, juce::Component* area,
                                juce::Component* second)
 {
@@ -313,6 +379,18 @@ void drawShadedBox (juce::Graphics& g, int x, int y, int w, int h, int cornerSiz
         g.fillRoundedRectangle (fx + 0.3f, fy, fw - 0.6f, fh, corner);
     else
         g.fillRoundedRectangle (fx, fy + 0.3f, fw, fh - 1.3f, corner);
+}
+
+std::unique_ptr<juce::DrawableButton> makeArrowButton (UIResources& resources, const juce::String& name,
+                                                       const juce::String& picture, juce::Button::Listener* listener)
+{
+    auto button = std::make_unique<juce::DrawableButton> (name, juce::DrawableButton::ImageOnButtonBackgroundOriginalSize);
+    const auto normal = resources.getDrawable (picture + "_normal");
+    const auto down = resources.getDrawable (picture + "_down");
+    if (normal != nullptr)
+        button->setImages (normal.get(), normal.get(), down.get());
+    button->addListener (listener);
+    return button;
 }
 
 void drawInsetBox (juce::Graphics& g, int x, int y, int w, int h, int cornerSize, bool enabled)

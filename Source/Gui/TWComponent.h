@@ -13,6 +13,12 @@ namespace corvane
 {
 class HelpComponent;
 class MainComponentBase;
+class PluginManager;
+class TarnwickInterface;
+class TWList;
+class TWListListener;
+class TWPluginList;
+class TWProgramList;
 class ScalableSVG;
 class TWButton;
 class TWHeaderComponent;
@@ -110,6 +116,24 @@ public:
     std::unique_ptr<ScalableSVG> addScalableImage (const juce::String& name);
 
     //==============================================================================
+    /** A list that opens its picker on `main`; `listener` may be null. */
+    std::unique_ptr<TWList> addList (MainComponentBase& main, TWListListener* listener, const juce::String& title,
+                                     bool withArrows, bool withSearch, const juce::String& tooltip);
+    /** The list of module slot `slotIndex` of the first player: the help item
+        first when `withHelp`, then the slot's modules. The edit button (shown
+        only for a module with an editor) and the program list are the
+        caller's; either may be null. */
+    std::unique_ptr<TWPluginList> addSlotPluginList (MainComponentBase& main, TarnwickInterface& controller,
+                                                     const juce::String& title, int slotIndex,
+                                                     juce::Button* editButton, TWProgramList* programList,
+                                                     bool withHelp, bool withArrows, const juce::String& tooltip);
+    std::unique_ptr<TWProgramList> addProgramList (MainComponentBase& main, PluginManager& slot,
+                                                   const juce::String& tooltip);
+    /** A plug-in list bound to no slot; the caller adds its populators. */
+    std::unique_ptr<TWPluginList> addPluginList (MainComponentBase& main, const juce::String& title,
+                                                 const juce::String& tooltip);
+
+    //==============================================================================
     /** Registers `target` as what help page `helpId` explains: the union of the
         bounds of target, area and second (each null one standing for the
         target) in the main component's coordinates (top-level coordinates
@@ -151,6 +175,12 @@ MainComponentBase* findMainComponent (juce::Component* component);
 /** Colour of a module slot kind: 0-3 MIDI, 4-6 instrument, 7-10 amp,
     11-13 master, 14 highlight, any other the base colour. */
 juce::Colour getSlotColour (const UIResources& resources, unsigned int kind);
+
+/** An arrow button of a slider or list: the archive pictures `picture` +
+    "_normal" and "_down" at their own size on the button background, named
+    `name`, with `listener` registered. The caller adds it. */
+std::unique_ptr<juce::DrawableButton> makeArrowButton (UIResources& resources, const juce::String& name,
+                                                       const juce::String& picture, juce::Button::Listener* listener);
 
 /** The rounded, shaded box under buttons and section headers. */
 void drawShadedBox (juce::Graphics& g, int x, int y, int w, int h, int cornerSize, juce::Colour colour,

@@ -22,25 +22,15 @@ TWSlider::TWSlider (UIResources* r, double minimum, double maximum, double inter
 
     if (withArrows)
     {
-        leftButton = makeArrowButton ("lb", "leftarrow");
-        rightButton = makeArrowButton ("rb", "rightarrow");
+        leftButton = makeArrowButton (*resources, "lb", "leftarrow", this);
+        rightButton = makeArrowButton (*resources, "rb", "rightarrow", this);
+        addAndMakeVisible (*leftButton);
+        addAndMakeVisible (*rightButton);
         startTimer (repeatPeriodMs (minimum, maximum, interval));
     }
 }
 
 TWSlider::~TWSlider() = default;
-
-std::unique_ptr<juce::DrawableButton> TWSlider::makeArrowButton (const juce::String& name, const juce::String& picture)
-{
-    auto button = std::make_unique<juce::DrawableButton> (name, juce::DrawableButton::ImageOnButtonBackgroundOriginalSize);
-    const auto normal = resources->getDrawable (picture + "_normal");
-    const auto down = resources->getDrawable (picture + "_down");
-    if (normal != nullptr)
-        button->setImages (normal.get(), normal.get(), down.get());
-    button->addListener (this);
-    addAndMakeVisible (*button);
-    return button;
-}
 
 int TWSlider::repeatPeriodMs (double minimum, double maximum, double interval)
 {

@@ -37,7 +37,6 @@ public:
     float direction = 0.0f;
 
 private:
-    std::unique_ptr<juce::DrawableButton> makeArrowButton (const juce::String& name, const juce::String& picture);
     void step (double steps);
 };
 } // namespace corvane

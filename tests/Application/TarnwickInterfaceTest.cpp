@@ -246,7 +246,7 @@ TEST_F (ControllerTest, MidiOutputChoicesReachTheSettingsOnlyWhenTheyOpen)
 
     std::map<int, juce::String> devices;
     controller->getMidiOutputDevices (devices);
-    EXPECT_EQ (devices, (std::map<int, juce::String> { { 0, "Synth A" }, { 1, "Corvane out" } }));
+    EXPECT_EQ (devices, (std::map<int, juce::String> { { 0, "Synth A" }, { 1, "virtualmidi" } }));
 
     EXPECT_TRUE (controller->setMidiOutputDevice (nullptr));
     EXPECT_TRUE (controller->isMidiOutputDisabled());

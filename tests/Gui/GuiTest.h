@@ -30,6 +30,10 @@ class SilentMainComponent : public MainComponentBase
 public:
     using MainComponentBase::MainComponentBase;
     void closeOverlays() override { ++closes; }
+    void showListPicker (TWSelectionSliderListener*, const juce::String&, TWList*) override {}
+    void onListPicked (TWList*) override {}
+    void showMessageBox (const juce::String&, const juce::String&, int, DialogListener2*) override {}
+    bool openPluginsPage() override { return false; }
     int closes = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "Screens.h"
 
+#include "ListScreens.h"
 #include "MainWindowScreens.h"
 #include "RackFrameScreens.h"
+#include "SectionScreens.h"
 #include "WidgetGallery.h"
 
 namespace corvane::screenshots
@@ -14,20 +16,40 @@ std::unique_ptr<juce::Component> widgets (UIResources& resources, bool modern)
     resources.setRowHeight (26);
     return std::make_unique<WidgetGallery> (&resources);
 }
+
+/** The section, list and picker screens, each in both styles. */
+void addStyledScreens (std::vector<Screen>& screens)
+{
+    for (const bool modern : { true, false })
+    {
+        const juce::String style = modern ? "-modern.png" : "-classic.png";
+        screens.push_back ({ "sections" + style, 1000, 667, [modern] (UIResources& r) { return makeSectionsScreen (r, modern); } });
+        screens.push_back ({ "lists" + style, 1000, 667, [modern] (UIResources& r) { return makeListsScreen (r, modern); } });
+        // The overlay of a thirty-item picker in a 1000 x 667 window: 500 x 440.
+        const std::pair<const char*, PickerState> pickers[] = {
+            { "picker", PickerState::secondPage }, { "picker-search", PickerState::search }, { "picker-hint", PickerState::hint } };
+        for (const auto& [name, state] : pickers)
+            screens.push_back ({ name + style, 500, 440, [modern, state] (UIResources& r) { return makePickerScreen (r, modern, state); } });
+    }
+}
 } // namespace
 
 const std::vector<Screen>& getScreens()
 {
-    static const std::vector<Screen> screens {
-        { "widgets-modern.png", 1000, 667, [] (UIResources& r) { return widgets (r, true); } },
-        { "widgets-classic.png", 1000, 667, [] (UIResources& r) { return widgets (r, false); } },
-        { "main-window.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::firstTick); } },
-        { "message-box-error.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::errorBox); } },
-        { "confirm-box.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::confirmBox); } },
-        { "cpu-display.png", 280, 120, [] (UIResources& r) { return makeCpuScreen (r, false); } },
-        { "cpu-display-overloaded.png", 280, 120, [] (UIResources& r) { return makeCpuScreen (r, true); } },
-        { "logo.png", 674, 200, [] (UIResources& r) { return makeLogoScreen (r); } },
-    };
+    static const std::vector<Screen> screens = [] {
+        std::vector<Screen> list {
+            { "widgets-modern.png", 1000, 667, [] (UIResources& r) { return widgets (r, true); } },
+            { "widgets-classic.png", 1000, 667, [] (UIResources& r) { return widgets (r, false); } },
+            { "main-window.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::firstTick); } },
+            { "message-box-error.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::errorBox); } },
+            { "confirm-box.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::confirmBox); } },
+            { "cpu-display.png", 280, 120, [] (UIResources& r) { return makeCpuScreen (r, false); } },
+            { "cpu-display-overloaded.png", 280, 120, [] (UIResources& r) { return makeCpuScreen (r, true); } },
+            { "logo.png", 674, 200, [] (UIResources& r) { return makeLogoScreen (r); } },
+        };
+        addStyledScreens (list);
+        return list;
+    }();
     return screens;
 }
 

@@ -155,7 +155,7 @@ std::map<int, juce::String> MidiOutputRouteManager::getDeviceList()
     refreshDeviceList();
     std::map<int, juce::String> result;
     for (const auto& e : deviceList)
-        result[e.index] = e.name;
+        result[e.index] = e.ownPort ? juce::String (alias) : e.name;
     return result;
 }
 

@@ -53,7 +53,8 @@ public:
         False, with a log line, when the name is not listed or the port fails to open. */
     bool openDevice (const juce::String& name);
 
-    /** Refreshes and returns index -> name for the output chooser. */
+    /** Refreshes and returns index -> name for the output chooser; the own port
+        is listed under the alias, as getCurrentDeviceName reports it. */
     std::map<int, juce::String> getDeviceList();
 
     /** Takes the finder's latest listing; drops the current device when it is no longer listed. */

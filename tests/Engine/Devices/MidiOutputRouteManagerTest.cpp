@@ -28,7 +28,7 @@ TEST_F (RouteManagerTest, ListingSkipsSystemPortsButKeepsTheirPositions)
     auto m = make ({ "Synth A", "Microsoft GS Wavetable", "Synth B", "<error>", "MICROSOFT thing" });
     const auto list = m->getDeviceList();
 
-    const std::map<int, juce::String> expected { { 0, "Synth A" }, { 2, "Synth B" }, { 5, "Corvane out" } };
+    const std::map<int, juce::String> expected { { 0, "Synth A" }, { 2, "Synth B" }, { 5, "virtualmidi" } };
     EXPECT_EQ (list, expected);
 }
 

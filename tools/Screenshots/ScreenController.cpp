@@ -1,0 +1,38 @@
+#include "ScreenController.h"
+
+#include "Engine/Devices/MidiPortSystem.h"
+#include "Engine/Music/Tuning.h"
+
+#include <cstdlib>
+
+namespace corvane::screenshots
+{
+namespace
+{
+class NoPorts final : public MidiPortSystem
+{
+public:
+    juce::Array<Port> listOutputs() override { return {}; }
+    MidiOutputDevice::Ptr openOutput (const Port&) override { return nullptr; }
+    bool canCreateOwnPort() override { return false; }
+    MidiOutputDevice::Ptr createOwnPort (const juce::String&) override { return nullptr; }
+};
+} // namespace
+
+ScreenController::ScreenController (UIResources& resources) : home (juce::File::createTempFile ("screens"))
+{
+    ::setenv ("XDG_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
+    controller = std::make_unique<TarnwickInterface> (
+        ProductKinds::bass, "Corvane", "1.2.1", false, "Standalone",
+        [] (VorlanEngine& engine, const juce::String& name, const juce::XmlElement* saved, juce::Logger* log) {
+            return std::make_unique<JuceAudioSystem> (engine, name, saved, log, [] (auto&) {}, std::make_unique<NoPorts>());
+        },
+        &resources);
+}
+
+ScreenController::~ScreenController()
+{
+    controller.reset();
+    home.deleteRecursively();
+}
+} // namespace corvane::screenshots

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Application/TarnwickInterface.h"
+#include "Gui/MainComponentBase.h"
+
+#include <memory>
+
+namespace corvane::screenshots
+{
+/** A controller for screens that need one: its user folder in a temporary
+    folder (removed again), no audio device and no MIDI ports. */
+class ScreenController
+{
+public:
+    explicit ScreenController (UIResources& resources);
+    ~ScreenController();
+
+    TarnwickInterface& get() const noexcept { return *controller; }
+
+private:
+    const juce::File home;
+    std::unique_ptr<TarnwickInterface> controller;
+};
+
+/** A main component for widgets shown outside the main window: it opens
+    nothing. */
+class SilentMainComponent : public MainComponentBase
+{
+public:
+    using MainComponentBase::MainComponentBase;
+    void closeOverlays() override {}
+    void showListPicker (TWSelectionSliderListener*, const juce::String&, TWList*) override {}
+    void onListPicked (TWList*) override {}
+    void showMessageBox (const juce::String&, const juce::String&, int, DialogListener2*) override {}
+    bool openPluginsPage() override { return false; }
+};
+} // namespace corvane::screenshots
