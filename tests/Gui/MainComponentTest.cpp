@@ -5,6 +5,12 @@
 #include "Gui/MainComponent.h"
 #include "Gui/RecordingLauncher.h"
 #include "Gui/SectionFactory.h"
+#include "Gui/SelectorComponent.h"
+#include "Gui/TWPluginList.h"
+#include "Gui/TWPluginListPopulatorHelp.h"
+#include "Gui/TWProgramList.h"
+#include "Gui/TWSelectionSlider.h"
+#include "Engine/Processors/PluginManager.h"
 #include "Gui/WebPages.h"
 
 namespace corvane
@@ -49,6 +55,12 @@ public:
         return page;
     }
 
+    std::unique_ptr<juce::Component> createScriptEditor (MainComponent&, TarnwickInterface&) override
+    {
+        ++scriptEditors;
+        return std::make_unique<juce::Component> ("Script Editor");
+    }
+
     /** A page that notes its own deletion. */
     std::unique_ptr<juce::Component> refusable (int kind)
     {
@@ -60,6 +72,7 @@ public:
     juce::Array<int> kinds;
     juce::Array<juce::Component::SafePointer<juce::Component>> pages;
     int updatesPages = 0;
+    int scriptEditors = 0;
 };
 
 class MainComponentTest : public ControllerFixture
@@ -454,5 +467,198 @@ TEST_F (MainComponentTest, ShadeDarkensWhiteToGrey)
     EXPECT_NEAR (grey.getRed(), 0x66, 1);
     EXPECT_NEAR (grey.getGreen(), 0x66, 1);
     EXPECT_NEAR (grey.getBlue(), 0x66, 1);
+}
+
+//==============================================================================
+namespace
+{
+/** Lists over the main component, as the panels of the advanced screen make them. */
+class ListPickerTest : public MainComponentTest
+{
+protected:
+    MainComponent& buildWithSection()
+    {
+        auto& m = build();
+        tick();
+        holder = std::make_unique<TWComponent> (resources.get());
+        controller->rebuildKnownPlugins();
+        return m;
+    }
+
+    void TearDown() override
+    {
+        lists.clear();
+        holder.reset();
+        MainComponentTest::TearDown();
+    }
+
+    TWList& plainList (int numItems)
+    {
+        auto list = holder->addList (*main, nullptr, "Pick", false, false, {});
+        for (int i = 0; i < numItems; ++i)
+            list->addItem ("Item " + juce::String (i + 1), i + 1);
+        lists.push_back (std::move (list));
+        return *lists.back();
+    }
+
+    TWPluginList& slotList (int slot)
+    {
+        auto list = holder->addSlotPluginList (*main, *controller, "Modules", slot, nullptr, nullptr, true, false, {});
+        list->refreshItems();
+        auto& result = *list;
+        lists.push_back (std::move (list));
+        return result;
+    }
+
+    TWSelectionSlider* picker() const
+    {
+        return main->getOverlay() != nullptr ? dynamic_cast<TWSelectionSlider*> (main->getOverlay()->getEmbeddedComponent())
+                                             : nullptr;
+    }
+
+    CountingAdvanced& advanced() const { return *dynamic_cast<CountingAdvanced*> (main->getSection()); }
+
+    std::unique_ptr<TWComponent> holder;
+    std::vector<std::unique_ptr<TWList>> lists;
+};
+} // namespace
+
+TEST_F (ListPickerTest, PickerSizeFollowsTheNumberOfItems)
+{
+    buildWithSection();
+    // Row 26, g = 4: height int ((24 + 156) x scale + 78 + 2) in a box half the width.
+    const std::pair<int, int> cases[] = { { 1, 260 }, { 7, 260 }, { 8, 285 }, { 12, 388 }, { 14, 440 }, { 21, 440 }, { 30, 440 } };
+    for (const auto& [numItems, height] : cases)
+    {
+        auto& list = plainList (numItems);
+        list.openPicker();
+        ASSERT_NE (picker(), nullptr) << numItems;
+        EXPECT_EQ (main->getOverlay()->getBounds(), juce::Rectangle<int> (250, (667 - height) / 2, 500, height)) << numItems;
+        EXPECT_EQ (main->getOverlay()->getTitle(), "Pick");
+        EXPECT_EQ (picker()->getSelector().getAllItems().size(), numItems);
+        EXPECT_TRUE (main->getShade().isVisible());
+        EXPECT_TRUE (main->getShade().clicksClose);
+        main->closeOverlays();
+    }
+}
+
+TEST_F (ListPickerTest, PickerStartsOnTheListsSelectionInTheRightColour)
+{
+    buildWithSection();
+    auto& list = plainList (12);
+    list.setSelectedIndex (4, false);
+    list.openPicker();
+    EXPECT_EQ (picker()->getSelector().getSelectedIndex(), 4);
+    main->closeOverlays();
+
+    list.setSelectedIndex (-1, false);
+    list.openPicker();
+    EXPECT_EQ (picker()->getSelector().getSelectedIndex(), -1);
+    main->closeOverlays();
+
+    // A program list's box shows the current program, not an item: no highlight.
+    ASSERT_EQ (controller->loadModule (8, "Tube Amp", {}), "");
+    auto programs = std::make_unique<TWProgramList> (*main, controller->getSlot (8));
+    programs->setSelectedIndex (1, false);
+    programs->openPicker();
+    ASSERT_NE (picker(), nullptr);
+    EXPECT_EQ (picker()->getSelector().getSelectedIndex(), -1);
+    main->closeOverlays();
+}
+
+TEST_F (ListPickerTest, FirstClickOnAnotherSlotsFilledListShowsItsDetails)
+{
+    auto& m = buildWithSection();
+    ASSERT_EQ (m.getCurrentModuleDetail(), 5);
+    ASSERT_EQ (controller->loadModule (8, "Tube Amp", {}), "");
+    auto& amp = slotList (8);
+    amp.openPicker();
+    EXPECT_EQ (picker(), nullptr) << "no picker on the first click";
+    EXPECT_EQ (m.getCurrentModuleDetail(), 8);
+    EXPECT_TRUE (m.getModuleDetailFlag (8));
+
+    amp.openPicker();
+    ASSERT_NE (picker(), nullptr);
+    EXPECT_EQ (picker()->getSelector().getAllItems()[picker()->getSelector().getSelectedIndex()], "Tube Amp");
+    main->closeOverlays();
+
+    // An empty slot's list opens at once, in the slot's colour, and shows that slot's details.
+    auto& effect = slotList (9);
+    effect.openPicker();
+    ASSERT_NE (picker(), nullptr);
+    EXPECT_EQ (m.getCurrentModuleDetail(), 9);
+    EXPECT_EQ (picker()->getSelector().getSelectedIndex(), 0) << "None";
+    EXPECT_TRUE (picker()->getSearchEditor() != nullptr) << "module lists search";
+}
+
+TEST_F (ListPickerTest, APickThroughThePickerUpdatesTheDetailsAndCloses)
+{
+    auto& m = buildWithSection();
+    auto& effect = slotList (9);
+    m.showModuleDetails (9);
+    effect.openPicker();
+    ASSERT_NE (picker(), nullptr);
+    const int chorus = picker()->getSelector().getAllItems().indexOf ("Chorus");
+    ASSERT_GT (chorus, 0);
+    picker()->getSelector().setSelectedIndex (chorus, true);
+    EXPECT_EQ (controller->getSlot (9).getProcessorDisplayName(), "Chorus");
+    EXPECT_EQ (m.getOverlay(), nullptr);
+    EXPECT_FALSE (m.getShade().isVisible());
+    EXPECT_TRUE (m.getModuleDetailFlag (9));
+    EXPECT_EQ (advanced().rebuilds, 1);
+
+    // "None" clears the slot's detail flag.
+    effect.openPicker();
+    picker()->getSelector().setSelectedIndex (0, true);
+    EXPECT_EQ (controller->getSlot (9).getProcessorDisplayName(), "");
+    EXPECT_FALSE (m.getModuleDetailFlag (9));
+    EXPECT_EQ (advanced().rebuilds, 2);
+}
+
+TEST_F (ListPickerTest, PickInAPlainListOnlyCloses)
+{
+    auto& m = buildWithSection();
+    auto& list = plainList (3);
+    list.openPicker();
+    auto* grid = &picker()->getSelector();
+    grid->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    grid->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    grid->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (list.getSelectedIndex(), 1);
+    EXPECT_EQ (m.getOverlay(), nullptr);
+    EXPECT_EQ (advanced().rebuilds, 0);
+}
+
+TEST_F (ListPickerTest, CustomMidiEffectsEmptiesTheMidiMachinesAndOpensTheScriptEditor)
+{
+    auto& m = buildWithSection();
+    for (int slot = 0; slot < 4; ++slot)
+        ASSERT_EQ (controller->loadModule (slot, "Sustain", {}), "");
+    ASSERT_EQ (controller->loadModule (5, "MDA Piano", {}), "");
+
+    // In the instrument list the second item is an ordinary pick: it opens the page about more modules.
+    ScopedRecordingLauncher launcher;
+    auto& instrument = slotList (5);
+    m.showModuleDetails (5);
+    instrument.openPicker();
+    picker()->getSelector().setSelectedIndex (1, true);
+    EXPECT_EQ (launcher.waitForLaunchers (1), juce::StringArray ("https://vennor.example/plugins", "end"));
+    EXPECT_EQ (factory.scriptEditors, 0);
+    EXPECT_EQ (controller->getSlot (0).getProcessorDisplayName(), "Sustain");
+    EXPECT_EQ (controller->getSlot (5).getProcessorDisplayName(), "MDA Piano") << "the help item keeps the instrument";
+    EXPECT_EQ (advanced().rebuilds, 1);
+
+    auto& third = slotList (2);
+    m.showModuleDetails (2);
+    third.openPicker();
+    ASSERT_NE (picker(), nullptr);
+    picker()->getSelector().setSelectedIndex (1, true);
+    EXPECT_EQ (factory.scriptEditors, 1);
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ (controller->getSlot (slot).getProcessorDisplayName(), "") << slot;
+    EXPECT_EQ (controller->getSlot (5).getProcessorDisplayName(), "MDA Piano");
+    EXPECT_EQ (m.getOverlay(), nullptr);
+    ASSERT_NE (m.getSection(), nullptr);
+    EXPECT_EQ (m.getSection()->getName(), "Script Editor");
 }
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "Gui/MainComponent.h"
 #include "Gui/SectionFactory.h"
+#include "Gui/TWList.h"
 #include "ScreenController.h"
 
 namespace corvane::screenshots
@@ -21,6 +22,7 @@ public:
     ~MainWindowScreen() override
     {
         main.reset();
+        list.reset();
     }
 
     void resized() override
@@ -31,14 +33,28 @@ public:
             main->showMessageBox ("Error", "The patch \"Fat Bass\" could not be loaded: the file is damaged.", 0, nullptr);
         else if (state == MainWindowState::confirmBox)
             main->showConfirmBox ("Delete Patch", "Do you really want to delete the patch \"Fat Bass\"?", 1, nullptr);
+        else if (state == MainWindowState::picker)
+            showPicker();
         main->timerCallback();
     }
 
 private:
+    /** A list of twelve effects opened as the user clicks it, its fourth item chosen. */
+    void showPicker()
+    {
+        list = std::make_unique<TWList> (*main, "Select Effect", false, false);
+        for (const auto* name : { "None", "Chorus", "Delay", "Flanger", "Tube Amp", "Solid State Amp", "VD1 Overdrive",
+                                  "VS9 Screamer", "Octaver", "Phaser", "Tremolo", "Wah" })
+            list->addItem (name, list->getNumItems() + 1);
+        list->setSelectedIndex (3, false);
+        list->openPicker();
+    }
+
     const MainWindowState state;
     ScreenController controller;
     SectionFactory factory;
     std::unique_ptr<MainComponent> main;
+    std::unique_ptr<TWList> list;
 };
 } // namespace
 

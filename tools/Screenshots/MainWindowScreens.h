@@ -13,7 +13,8 @@ enum class MainWindowState
 {
     firstTick,
     errorBox,
-    confirmBox
+    confirmBox,
+    picker ///< the picker of a list of twelve effects
 };
 
 /** The main component over a controller of its own: a user folder in a

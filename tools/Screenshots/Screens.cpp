@@ -43,6 +43,7 @@ const std::vector<Screen>& getScreens()
             { "main-window.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::firstTick); } },
             { "message-box-error.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::errorBox); } },
             { "confirm-box.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::confirmBox); } },
+            { "main-window-picker.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::picker); } },
             { "cpu-display.png", 280, 120, [] (UIResources& r) { return makeCpuScreen (r, false); } },
             { "cpu-display-overloaded.png", 280, 120, [] (UIResources& r) { return makeCpuScreen (r, true); } },
             { "logo.png", 674, 200, [] (UIResources& r) { return makeLogoScreen (r); } },
