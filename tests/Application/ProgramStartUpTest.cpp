@@ -111,8 +111,13 @@ TEST_F (ProgramStartUpTest, TicksFollowTheWindowAndTheRecordingIsStoredAtQuit)
     EXPECT_NEAR (third - shown, 3000, 1000);
     EXPECT_LT (first, second);
     EXPECT_LT (second, third);
-    const auto ports = jackPorts().joinIntoString (" ");
-    EXPECT_TRUE (ports.contains ("Corvane:in_1") && ports.contains ("Corvane:out_1")) << ports;
+    // jack_lsp itself can miss its connection while the machine is loaded, so ask again until the ports show.
+    const auto hasPorts = [this]
+    {
+        const auto ports = jackPorts().joinIntoString (" ");
+        return ports.contains ("Corvane:in_1") && ports.contains ("Corvane:out_1");
+    };
+    EXPECT_GE (millisecondsUntil (hasPorts), 0) << jackPorts().joinIntoString (" ");
 
     terminate (*program);
     EXPECT_TRUE (recordings().getChildFile ("zarn.events").existsAsFile());
