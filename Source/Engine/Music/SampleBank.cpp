@@ -19,4 +19,16 @@ void SampleBank::addSound (Sampler::Sound::Ptr sound)
     if (sound != nullptr)
         sounds.push_back (std::move (sound));
 }
+
+void SampleBank::addSoundsTo (Sampler::SoundList& list) const
+{
+    list.insert (list.end(), sounds.begin(), sounds.end());
+}
+
+void SampleBank::addSoundsTo (Sampler& sampler) const
+{
+    auto list = sampler.getSounds();
+    addSoundsTo (list);
+    sampler.setSounds (std::move (list));
+}
 } // namespace corvane

@@ -35,6 +35,13 @@ public:
     /** Appends a sound (a null one is ignored). Builder's thread only. */
     void addSound (Sampler::Sound::Ptr sound);
 
+    /** Appends a new reference to every sound, in list order. */
+    void addSoundsTo (Sampler::SoundList& list) const;
+
+    /** Appends every sound to the sampler's sound list in one install.
+        Message thread (the sampler's writer side). */
+    void addSoundsTo (Sampler& sampler) const;
+
     juce::MemoryBlock encodedAudio;          // one Ogg Vorbis stream of every sound, then every groove; empty when generated
     std::vector<Sampler::Sound::Ptr> sounds; // in the order they were added
     std::vector<GroovePtr> grooves;

@@ -2,6 +2,7 @@
 
 #include "Engine/Player/FrequencyCapture.h"
 #include "Engine/Player/ImageSink.h"
+#include "Engine/Player/MidiMatcher.h"
 #include "Engine/Realtime/LockFreeQueue.h"
 #include "Engine/Processors/MidiTransformer.h"
 #include "Engine/Processors/ModuleSlot.h"
@@ -225,6 +226,9 @@ public:
 
     void receiveImage (const juce::Image& image, int position) override;
 
+    /** The matcher the player was made with; never null. */
+    MidiMatcher* getMatcher() const noexcept { return matcher.get(); }
+
 private:
     static void retarget (SmoothedGain& stage, float value) noexcept
     {
@@ -274,6 +278,7 @@ private:
     std::array<LockFreeQueue<juce::int64, QueueCapacities::playerValues>, 3> valueQueues;
 
     juce::ReferenceCountedObjectPtr<VelocityMidiProcessor> velocityStage;
+    std::unique_ptr<MidiMatcher> matcher = std::make_unique<DeferredMidiMatcher>();
     Tuning audioTuning { ProductKinds::guitar };  // the audio thread's copy, read by the velocity stage
     RealtimeHandover<juce::ReferenceCountedObjectPtr<LegatoMidiProcessor>> legatoHandover;
     std::atomic<bool> allNotesOffRequested { false };

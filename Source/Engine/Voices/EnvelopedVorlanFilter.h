@@ -33,9 +33,10 @@ public:
     std::int32_t getReleasePosition() const noexcept { return releasePosition; }
     float getLevelAtRelease() const noexcept { return levelAtRelease; }
 
-protected:
     /** At the first call with a release position, records it and the level there. */
     void captureRelease (int noteReleasePosition) noexcept;
+
+protected:
 
     /** Copies the context's envelope of key floor(q + 0.5), or its default. */
     void chooseEnvelope();

@@ -83,13 +83,21 @@ double SamplerVorlanFilter::stepFor (const Sampler::Sound& s, float frequency) c
 
 void SamplerVorlanFilter::startNote()
 {
+    Sampler::Sound::Ptr found = sound;
+
     // A frequency that is not finite names no note (its note number would be
     // a non-finite value turned into an int).
     if (! std::isfinite (cutoff))
-        sound = nullptr;
+        found = nullptr;
     else if (context != nullptr)
-        context->findSound (bankKey, (int) std::floor (frequencyToMidiNote (cutoff) + 0.5f), 127, sound);
+        context->findSound (bankKey, (int) std::floor (frequencyToMidiNote (cutoff) + 0.5f), 127, found);
 
+    startSound (std::move (found));
+}
+
+void SamplerVorlanFilter::startSound (Sampler::Sound::Ptr chosen) noexcept
+{
+    sound = std::move (chosen);
     readA = readB = 0.0;
 
     if (sound != nullptr)

@@ -39,6 +39,11 @@ public:
         over the block; false without a sound. */
     bool renderSound (juce::AudioBuffer<float>& block, float frequency, float g0, float g1) noexcept;
 
+    /** Starts playing chosen (null: nothing) from its beginning, as a note's
+        first block does after the bank lookup: a whole-sample loop starts its
+        heads at random places. For owners that choose the sound themselves. */
+    void startSound (Sampler::Sound::Ptr chosen) noexcept;
+
     /** Also drops the sound and puts the heads back to 0. */
     void reset() noexcept override;
 
