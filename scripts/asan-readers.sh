@@ -2,9 +2,9 @@
 # Builds the engine, patch, application and song tests with the address and
 # undefined-behaviour sanitizers in build-asan/ and runs the tests that feed the
 # readers of outside files (settings, XML, patches, share texts, content folders,
-# module files) and the track annotators with malformed, truncated and hostile
-# input. Fails on any test failure or sanitizer report. Extra arguments go to
-# cmake's configure step.
+# module files, image frames of songs) and the track annotators with malformed,
+# truncated and hostile input. Fails on any test failure or sanitizer report.
+# Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
@@ -22,4 +22,7 @@ export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
 build-asan/tests/Engine/corvane_engine_tests --gtest_filter='GuardedXmlReader*:FolderWalk*'
 build-asan/tests/Patches/corvane_patches_tests --gtest_filter='PatchFile*:ModuleStateText*'
 build-asan/tests/Application/corvane_application_tests --gtest_filter='SettingsTest*:ModuleCatalogueTest*:ModuleFactoryTest.Junk*:ModuleFactoryTest.LoadModule*:PatchLoadingTest.Hostile*:PatchLoadingTest.AFailedLoad*:PatchShareTextFuzz*:PatchShareTextTest.Refused*:PatchShareTextTest.ValuesBeyond*'
-build-asan/tests/Song/Malformed/corvane_song_malformed_tests --gtest_filter='TrackAnnotationMalformed*'
+# Frame images decoded from songs: a forged size must fail alone, never through
+# a huge allocation.
+ASAN_OPTIONS="$ASAN_OPTIONS max_allocation_size_mb=256" \
+    build-asan/tests/Song/Malformed/corvane_song_malformed_tests --gtest_filter='TrackAnnotationMalformed*:JpegFrameHostile*'

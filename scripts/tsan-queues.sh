@@ -2,7 +2,8 @@
 # Builds the engine and effects tests with the thread sanitizer in build-tsan/
 # and runs the queue tests there, the two-thread stress test included, the module
 # swap while a device thread restarts the device, the hosted-module swap, the
-# sample-bank hand-over between the message and audio threads, the
+# sample-bank hand-over between the message and audio threads, a song media's
+# track and bank changes against running blocks, the
 # convolver's worker hand-over, the effects' parameter changes against running
 # blocks, the synthesiser modules' edits against running blocks, the shared
 # sample tables made by models on several threads at once and a Lua machine's
@@ -27,9 +28,10 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Effects/Convolution/corvane_convolution_tests --gtest_filter='ConvolverWorker*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Effects/corvane_effects_tests --gtest_filter='*Concurrency*'
-# The recorder's audio, writer and finishing threads.
+# The recorder's audio, writer and finishing threads; a song media's blocks against
+# track, bank and seek changes.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-    build-tsan/tests/Song/corvane_song_tests --gtest_filter='WavMuxerThreads*'
+    build-tsan/tests/Song/corvane_song_tests --gtest_filter='WavMuxerThreads*:MidiMediaThreads*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Effects/Scripted/corvane_scripted_tests --gtest_filter='*AnotherThread*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
