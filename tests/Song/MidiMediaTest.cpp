@@ -48,6 +48,13 @@ Track::Ptr noteTrack (int at = 0, int until = 1000)
     return test::trackOf ({ test::beat (at, { test::tabNote (2, 3) }), test::beat (until) });
 }
 
+Track::Ptr samplerTrack (int at = 0, int until = 1000)
+{
+    auto track = noteTrack (at, until);
+    track->sampleBank = test::a440Bank();
+    return track;
+}
+
 std::string kindOf (const TrackRenderer* r)
 {
     if (r == nullptr)
@@ -92,8 +99,7 @@ TEST (MidiMedia, RendererChoice)
 TEST (MidiMedia, SilentAndStillUntilPrepared)
 {
     MidiMedia::Ptr media (new MidiMedia());
-    auto track = noteTrack();
-    track->sampleBank = test::a440Bank();
+    auto track = samplerTrack();
     media->addTrack (track);
     juce::AudioBuffer<float> buffer (2, 441);
     buffer.clear();
@@ -108,8 +114,7 @@ TEST (MidiMedia, SilentAndStillUntilPrepared)
 TEST (MidiMedia, PlaysItsTracksAndQueuesTheirDueEvents)
 {
     PreparedMedia p (48000, 480);
-    auto track = noteTrack (0, 2000);
-    track->sampleBank = test::a440Bank();
+    auto track = samplerTrack (0, 2000);
     EXPECT_EQ (p.media->addTrack (track), 0);
 
     EXPECT_EQ (p.block(), 0);
@@ -202,8 +207,7 @@ TEST (MidiMedia, LevelHistoryHasAnEntryPer20ms)
 TEST (MidiMedia, LeadInHoldsThePositionWhileItsCursorRuns)
 {
     PreparedMedia p;
-    auto track = noteTrack (500, 3000);
-    track->sampleBank = test::a440Bank();
+    auto track = samplerTrack (500, 3000);
     p.media->addTrack (track);
     p.runUntil (200);
 
@@ -222,8 +226,7 @@ TEST (MidiMedia, LeadInHoldsThePositionWhileItsCursorRuns)
 TEST (MidiMedia, TransportStoppingPauses)
 {
     PreparedMedia p;
-    auto track = noteTrack (0, 3000);
-    track->sampleBank = test::a440Bank();
+    auto track = samplerTrack (0, 3000);
     p.media->addTrack (track);
     p.runUntil (100);
 
@@ -274,10 +277,8 @@ TEST (MidiMedia, TrackSampleBankReplacesRenderers)
 TEST (MidiMedia, RemoveTrackTakesItsWalkerRendererAndFrames)
 {
     MidiMedia::Ptr media (new MidiMedia());
-    auto first = noteTrack();
-    first->sampleBank = test::a440Bank();
-    auto second = noteTrack();
-    second->sampleBank = test::a440Bank();
+    auto first = samplerTrack();
+    auto second = samplerTrack();
     second->frameBlock = std::make_unique<juce::MemoryBlock>();
     test::appendFrame (*second->frameBlock, 0, test::jpegOf (juce::Colours::red));
     second->frameCount = 1;
@@ -357,8 +358,7 @@ TEST (MidiMedia, SteadyStateBlocksAllocateNothing)
 TEST (MidiMediaThreads, TracksBanksAndSeeksChangeWhileBlocksRun)
 {
     PreparedMedia p (48000, 256);
-    auto kept = noteTrack (0, 60000);
-    kept->sampleBank = test::a440Bank();
+    auto kept = samplerTrack (0, 60000);
     p.media->addTrack (kept);
     p.media->setMatchTrack (test::trackOf ({ test::beat (100000) }));
 
