@@ -3,6 +3,7 @@
 #include "Song/SamplerTrackRenderer.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <numbers>
@@ -27,26 +28,28 @@ SampleBank::Ptr a440Bank()
     return bank;
 }
 
-/** Two chords of five notes, then one long beat: ten voices sound. */
+/** Two chords of five notes at 1 s, the first tied over the second, then one
+    long beat: ten voices sound. */
 Track::Ptr chordTrack()
 {
     Track::Ptr track (new Track());
-    for (int at : { 0, 50 })
+    for (int at : { 1000, 1050 })
     {
         TrackEvent e;
         e.kind = 0;
         e.position = at;
         for (int s = 0; s < 5; ++s)
         {
-            TabNote n { (std::uint8_t) s, (std::uint8_t) (at == 0 ? 0 : 2) };
+            TabNote n { (std::uint8_t) s, (std::uint8_t) (at == 1000 ? 0 : 2) };
             n.velocity = 100;
+            n.tieCount = at == 1000 ? 1 : 0;
             e.notes.push_back (n);
         }
         track->events.push_back (e);
     }
     TrackEvent end;
     end.kind = 0;
-    end.position = 600000;
+    end.position = 3600000;
     track->events.push_back (end);
     return track;
 }
@@ -83,8 +86,9 @@ void mediaBlock (benchmark::State& state)
         media->addTrack (track);
     }
     media->prepareToPlay (48000, 256);
-    media->setLoop (1000, 20000);
+    media->setLoop (1000, 25000); // every loop strikes the chords again
     juce::AudioBuffer<float> buffer (2, 256);
+    media->seek (1000);
     for (int i = 0; i < 40; ++i)
         media->renderBlock (buffer);
 
@@ -102,8 +106,8 @@ void samplerRendererBlock (benchmark::State& state)
 {
     SamplerTrackRenderer renderer (chordTrack(), a440Bank());
     juce::AudioBuffer<float> buffer (2, 256);
-    int position = 0;
-    for (; position < 100; position += 6)
+    int position = 1000;
+    for (; position < 1100; position += 6)
         renderer.render (buffer, position, true, true, 1.0f);
 
     for (auto _ : state)
