@@ -22,20 +22,9 @@ namespace corvane
 namespace
 {
 constexpr int defaultNumLines = 25;
-const char* const defaultWebsite = "https://vennor.example/";
 } // namespace
 
 //==============================================================================
-juce::String getWebsiteAddress()
-{
-    juce::String address (defaultWebsite);
-    if (auto* controller = TarnwickInterface::getCurrent())
-        address = controller->getSettingsFile().getValue ("websiteAddress", defaultWebsite);
-    return address.endsWithChar ('/') ? address : address + "/";
-}
-
-juce::String getWebsiteName() { return juce::URL (getWebsiteAddress()).getDomain(); }
-
 bool openProductHomePage()
 {
     return openUrl (getWebsiteAddress() + getProductName().toLowerCase().replace (" ", "-"));

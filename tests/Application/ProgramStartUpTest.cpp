@@ -1,5 +1,6 @@
 #include "Application/ControllerFixture.h"
 #include "Support/ChildProcess.h"
+#include "Support/LoopbackHttpServer.h"
 #include "Support/PrivateJackServer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -27,7 +28,10 @@ protected:
             GTEST_SKIP() << "the private JACK server did not come up (install jackd2)";
         ASSERT_TRUE (userFolder().createDirectory());
         ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n"
-                                                     "  <VALUE name=\"record\" val=\"1\"/>\n</PROPERTIES>\n"));
+                                                     "  <VALUE name=\"record\" val=\"1\"/>\n"
+                                                     "  <VALUE name=\"updateInfoUrl\" val=\"http://127.0.0.1:"
+                                                     + juce::String (test::LoopbackHttpServer::closedPort())
+                                                     + "/\"/>\n</PROPERTIES>\n"));
     }
 
     void TearDown() override

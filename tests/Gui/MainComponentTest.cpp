@@ -12,6 +12,7 @@
 #include "Gui/TWSelectionSlider.h"
 #include "Engine/Processors/PluginManager.h"
 #include "Gui/WebPages.h"
+#include "Support/LoopbackHttpServer.h"
 
 namespace corvane
 {
@@ -104,6 +105,8 @@ protected:
     {
         controller = std::make_unique<LoaderController> (20, "Corvane", "1.2.1", false, "Standalone", audioSystems(),
                                                          resources.get());
+        // The update check of the first tick must stay on this machine.
+        controller->getSettingsFile().setValue ("updateInfoUrl", closedUpdateAddress);
         for (const auto& key : settings.getAllKeys())
             controller->getSettingsFile().setValue (key, settings[key]);
         main = std::make_unique<MainComponent> (*controller, ModeList(), &checkerThread, factory);
@@ -125,6 +128,8 @@ protected:
     std::unique_ptr<ScopedGuiForTests> gui;
     std::unique_ptr<UIResources> resources;
     std::unique_ptr<TWLookAndFeel> lookAndFeel;
+    const juce::String closedUpdateAddress = "http://127.0.0.1:" + juce::String (test::LoopbackHttpServer::closedPort())
+                                             + "/downloads/updateinfo.json";
     UpdateCheckerThread checkerThread { "Corvane" };
     FakeSectionFactory factory;
     std::unique_ptr<LoaderController> controller;
@@ -414,6 +419,26 @@ TEST_F (MainComponentTest, ModuleDetailsFollowThePluginVisibility)
         main.reset();
         controller.reset();
     }
+}
+
+TEST_F (MainComponentTest, TheFirstTickChecksForUpdatesAtTheAddressSetting)
+{
+    EXPECT_EQ (getUpdateInfoAddress (nullptr), "http://vennor.example/downloads/updateinfo.json");
+    test::LoopbackHttpServer server ({ { 200, R"({"server":"dl.example","products":[{"name":"Corvane","version":"1.3.0"}]})" } });
+    juce::StringPairArray settings;
+    settings.set ("updateInfoUrl", server.address ("/info.json"));
+    auto& m = build (settings);
+    EXPECT_TRUE (controller->getLogFile().loadFileAsString().contains ("Update URL: " + server.address ("/info.json")));
+
+    tick();
+    tick();
+    for (int i = 0; i < 500 && ! checkerThread.isDone(); ++i)
+        juce::Thread::sleep (10);
+    ASSERT_TRUE (checkerThread.isDone());
+    m.getUpdateChecker().timerCallback();
+    EXPECT_EQ (server.getNumRequests(), 1);
+    ASSERT_NE (m.findNewVersionMessage(), nullptr);
+    EXPECT_EQ (m.findNewVersionMessage()->server, "dl.example");
 }
 
 TEST_F (MainComponentTest, VersionTextAndTheOpenersAddresses)

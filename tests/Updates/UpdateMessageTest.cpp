@@ -1,4 +1,4 @@
-#include "Updates/TWUpdateChecker.h"
+#include "Updates/UpdateMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +30,4 @@ TEST (UpdateMessage, KindsAreTheirClassesAndKeepTheirPayloads)
     EXPECT_EQ (kept->getReferenceCount(), 1);
 }
 
-TEST (TWUpdateChecker, CheckingEndsAUserRequest)
-{
-    UpdateCheckerThread thread ("Corvane");
-    TWUpdateChecker checker (&thread, nullptr, nullptr);
-    checker.userRequested = true;
-    checker.checkForUpdates();
-    EXPECT_FALSE (checker.userRequested);
-    EXPECT_EQ (checker.getThread()->getProductName(), "Corvane");
-}
 } // namespace corvane

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace corvane::test
+{
+/** A small HTTP/1.1 server on 127.0.0.1 and an ephemeral port, for tests of
+    the program's web clients: it answers each request with the next
+    scripted reply (the last one repeats), records what it received and
+    closes every connection after its reply.
+
+    It is bounded so that a failing test cannot hang: it takes at most
+    `maxRequests` connections, stops after `lifetimeMs` and gives a client
+    `readTimeoutMs` to send its request. The destructor stops it.
+*/
+class LoopbackHttpServer
+{
+public:
+    struct Reply
+    {
+        int status = 200;
+        std::string body;
+        /** Leaves Content-Length out: the body ends when the connection closes. */
+        bool withoutLength = false;
+        /** Waits this long before answering. */
+        int delayMs = 0;
+        /** Never answers; holds the connection until the client closes it or the server stops. */
+        bool stall = false;
+    };
+
+    struct Request
+    {
+        juce::String method, path;
+        /** Header names as sent, in order: "Name: value". */
+        juce::StringArray headers;
+        juce::MemoryBlock body;
+
+        juce::String header (const juce::String& name) const;
+    };
+
+    struct Limits
+    {
+        int maxRequests = 32;
+        int lifetimeMs = 30000;
+        int readTimeoutMs = 3000;
+    };
+
+    explicit LoopbackHttpServer (std::vector<Reply> replies);
+    LoopbackHttpServer (std::vector<Reply> replies, Limits limits);
+    ~LoopbackHttpServer();
+
+    bool isListening() const noexcept { return port > 0; }
+    int getPort() const noexcept { return port; }
+    /** "http://127.0.0.1:<port>" followed by `path`. */
+    juce::String address (const juce::String& path) const;
+
+    std::vector<Request> getRequests() const;
+    int getNumRequests() const;
+
+    /** A loopback port that nothing listens on (bound, read and closed again). */
+    static int closedPort();
+
+private:
+    void serve();
+    bool readRequest (juce::StreamingSocket& connection, Request& request);
+    void answer (juce::StreamingSocket& connection, const Reply& reply);
+    bool writeAll (juce::StreamingSocket& connection, const char* data, size_t size);
+    bool shouldStop() const;
+
+    const std::vector<Reply> replies;
+    const Limits limits;
+    juce::StreamingSocket listener;
+    int port = 0;
+    const juce::uint32 startTime;
+    std::atomic<bool> stopping { false };
+    mutable std::mutex requestLock;
+    std::vector<Request> requests;
+    std::thread worker;
+};
+} // namespace corvane::test
