@@ -2,9 +2,9 @@
 # Builds the engine, patch, application and song tests with the address and
 # undefined-behaviour sanitizers in build-asan/ and runs the tests that feed the
 # readers of outside files (settings, XML, patches, share texts, content folders,
-# module files, image frames of songs) and the track annotators with malformed,
-# truncated and hostile input. Fails on any test failure or sanitizer report.
-# Extra arguments go to cmake's configure step.
+# module files, image frames of songs, the update information document) and the
+# track annotators with malformed, truncated and hostile input. Fails on any test
+# failure or sanitizer report. Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
@@ -15,7 +15,8 @@ if [ ! -f build-asan/CMakeCache.txt ]; then
     cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCORVANE_SANITIZE_ADDRESS=ON -DCORVANE_BUILD_BENCHMARKS=OFF "$@"
 fi
-cmake --build build-asan --parallel "$(nproc)" --target corvane_engine_tests corvane_patches_tests corvane_application_tests corvane_song_malformed_tests
+cmake --build build-asan --parallel "$(nproc)" --target corvane_engine_tests corvane_patches_tests corvane_application_tests corvane_song_malformed_tests \
+    corvane_updates_tests
 # Leak reports would only name the framework's process-wide singletons.
 export ASAN_OPTIONS="detect_leaks=0 abort_on_error=1 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
@@ -26,3 +27,4 @@ build-asan/tests/Application/corvane_application_tests --gtest_filter='SettingsT
 # a huge allocation.
 ASAN_OPTIONS="$ASAN_OPTIONS max_allocation_size_mb=256" \
     build-asan/tests/Song/Malformed/corvane_song_malformed_tests --gtest_filter='TrackAnnotationMalformed*:JpegFrameHostile*'
+build-asan/tests/Updates/corvane_updates_tests --gtest_filter='UpdateCheckerHostile*'

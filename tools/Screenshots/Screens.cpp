@@ -1,5 +1,6 @@
 #include "Screens.h"
 
+#include "FrameScreens.h"
 #include "ListScreens.h"
 #include "MainWindowScreens.h"
 #include "RackFrameScreens.h"
@@ -47,6 +48,11 @@ const std::vector<Screen>& getScreens()
             { "cpu-display.png", 280, 120, [] (UIResources& r) { return makeCpuScreen (r, false); } },
             { "cpu-display-overloaded.png", 280, 120, [] (UIResources& r) { return makeCpuScreen (r, true); } },
             { "logo.png", 674, 200, [] (UIResources& r) { return makeLogoScreen (r); } },
+            { "frame-first-start.png", 1000, 667, [] (UIResources& r) { return makeFrameScreen (r, FrameState::firstStart); } },
+            { "frame-update-available.png", 1000, 667,
+              [] (UIResources& r) { return makeFrameScreen (r, FrameState::updateAvailable); } },
+            { "frame-failed-check.png", 1000, 667, [] (UIResources& r) { return makeFrameScreen (r, FrameState::failedCheck); } },
+            { "frame-message.png", 1000, 667, [] (UIResources& r) { return makeFrameScreen (r, FrameState::message); } },
         };
         addStyledScreens (list);
         return list;
