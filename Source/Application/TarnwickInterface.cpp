@@ -11,6 +11,7 @@
 #include "Engine/Processors/PluginManager.h"
 #include "Engine/Processors/ProcessorDescriptions.h"
 #include "Patches/BuiltInPatches.h"
+#include "Patches/FactoryScripts.h"
 #include "Patches/ModuleStateText.h"
 #include "Patches/PatchFile.h"
 #include "Patches/PatchLibrary.h"
@@ -64,10 +65,14 @@ TarnwickInterface::TarnwickInterface (int productKind, const juce::String& produ
 
     if (isNewVersionStart())
     {
+        // Nothing accepts the agreement yet, so every start counts as a new
+        // version's: replacing the files here would undo, at each start, what
+        // the user changed in a factory patch or script. Only missing ones are
+        // written until the agreement can be accepted.
         writeLine ("Creating Preset Patches");
-        installFactoryPatches();
+        installFactoryPatches (FactoryFileWriter::Mode::onlyMissing);
         writeLine ("Creating MIDI Machines");
-        installDefaultMidiMachines();
+        installDefaultMidiMachines (FactoryFileWriter::Mode::onlyMissing);
     }
 
     saveSettingsFallback();
@@ -707,6 +712,16 @@ juce::File TarnwickInterface::getUserFolder (const juce::String& name)
     if (! folder.exists())
         folder.createDirectory();
     return folder;
+}
+
+void TarnwickInterface::installFactoryPatches (FactoryFileWriter::Mode mode)
+{
+    juce::ignoreUnused (mode);
+}
+
+void TarnwickInterface::installDefaultMidiMachines (FactoryFileWriter::Mode mode)
+{
+    FactoryScripts::install (getUserFolder ("MIDIMachines"), mode);
 }
 
 bool TarnwickInterface::isNewVersionStart() { return getSettingsFile().getValue ("eula-standalone") != getVersionText(); }

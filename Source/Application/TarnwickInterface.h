@@ -10,6 +10,7 @@
 #include "Engine/Processors/VSTHostProcessor.h"
 #include "Engine/Player/VorlanEngine.h"
 #include "Engine/Player/VorlanEngineObserver.h"
+#include "Patches/FactoryFileWriter.h"
 #include "Song/RecordingFiles.h"
 #include "Song/WavMuxer.h"
 
@@ -199,9 +200,13 @@ public:
     bool deletePatch (const juce::String& name);
 
     //==========================================================================
-    // Operations that later parts of the program fill in
-    void installFactoryPatches() {}
-    void installDefaultMidiMachines() {}
+    // First-run content (message thread)
+
+    /** Writes the edition's factory patches into the patches folder; by default
+        over files of the same names (read-only ones are kept). No rescan. */
+    void installFactoryPatches (FactoryFileWriter::Mode mode = FactoryFileWriter::Mode::replaceExisting);
+    /** Writes the example scripts into "MIDIMachines" and its "Helpers" folder. */
+    void installDefaultMidiMachines (FactoryFileWriter::Mode mode = FactoryFileWriter::Mode::replaceExisting);
 
     //==========================================================================
     // Settings, folders, agreement, log

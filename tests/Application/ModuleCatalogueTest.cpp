@@ -369,7 +369,8 @@ TEST_F (CatalogueControllerTest, TickOneFillsTheListsAndEachSlotGetsItsList)
     for (const auto& [slot, list] : slots)
         EXPECT_EQ (&controller->getPluginListForSlot (slot), list) << slot;
     EXPECT_EQ (controller->getPluginListForSlot (13).size(), 1);
-    EXPECT_EQ (controller->getPluginListForSlot (0).size(), 4);
+    // The four built-in machines and the twelve example scripts the start wrote (not their helpers).
+    EXPECT_EQ (controller->getPluginListForSlot (0).size(), 4 + 12);
 
     const auto halls = dataHome.getChildFile ("halls");
     ASSERT_TRUE (halls.createDirectory());
