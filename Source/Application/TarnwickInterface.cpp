@@ -11,6 +11,7 @@
 #include "Engine/Processors/PluginManager.h"
 #include "Engine/Processors/ProcessorDescriptions.h"
 #include "Patches/BuiltInPatches.h"
+#include "Patches/FactoryPatches.h"
 #include "Patches/FactoryScripts.h"
 #include "Patches/ModuleStateText.h"
 #include "Patches/PatchFile.h"
@@ -716,7 +717,7 @@ juce::File TarnwickInterface::getUserFolder (const juce::String& name)
 
 void TarnwickInterface::installFactoryPatches (FactoryFileWriter::Mode mode)
 {
-    juce::ignoreUnused (mode);
+    installFactoryPatchFiles (getProductKind(), getUserFolder ("Patches"), mode);
 }
 
 void TarnwickInterface::installDefaultMidiMachines (FactoryFileWriter::Mode mode)

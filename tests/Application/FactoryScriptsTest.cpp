@@ -169,7 +169,8 @@ TEST_F (FactoryScriptsTest, EachExampleLoadsFromItsFileWithItsWidgetsDescription
         juce::String description, link;
         host->start (0.0, description, link);
         EXPECT_EQ (listener.declared, example.widgets);
-        EXPECT_TRUE (host->popOutput (description) == false) << description; // nothing printed, no error
+        juce::String printed;
+        EXPECT_FALSE (host->popOutput (printed)) << printed; // nothing printed, no error
     }
 }
 

@@ -19,6 +19,7 @@ TEST_F (PatchLibraryTest, TheListHoldsTheBuiltInsAndTheFilesInCaseInsensitiveOrd
     for (const auto& [kind, expected] : editions)
     {
         start (kind);
+        patches().deleteRecursively(); // the start wrote the edition's factory set
         for (const auto* name : { "a", "Zed", "sub/b", "Default", "Rhodes" })
             writePatch (name, {});
         writeText (".hidden", "<patch/>");

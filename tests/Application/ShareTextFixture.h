@@ -41,6 +41,14 @@ inline const std::vector<int> defaultShareControls { 100, 100, 50, 100, 1, 50, 6
 class ShareTextFixture : public PatchFixture
 {
 protected:
+    /** A controller of the edition over a patches folder without the factory
+        set its start wrote, so the tests count only what a share text writes. */
+    void start (int kind = 20)
+    {
+        PatchFixture::start (kind);
+        patches().deleteRecursively();
+    }
+
     juce::String shareText()
     {
         juce::String text;
