@@ -8,11 +8,12 @@
 namespace corvane::screenshots
 {
 /** A controller for screens that need one: its user folder in a temporary
-    folder (removed again), no audio device and no MIDI ports. */
+    folder (removed again), no audio device and no MIDI ports; its audio
+    system reports the given CPU loads (shares of one core). */
 class ScreenController
 {
 public:
-    explicit ScreenController (UIResources& resources);
+    explicit ScreenController (UIResources& resources, float averageLoad = 0.0f, float peakLoad = 0.0f);
     ~ScreenController();
 
     TarnwickInterface& get() const noexcept { return *controller; }
