@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the engine, patch, application and song tests with the address and
-# undefined-behaviour sanitizers in build-asan/ and runs the tests that feed the
-# readers of outside files (settings, XML, patches, share texts, content folders,
-# module files, image frames of songs, the update information document) and the
-# track annotators with malformed, truncated and hostile input. Fails on any test
-# failure or sanitizer report. Extra arguments go to cmake's configure step.
+# Builds the engine, patch, application, song, update and interface tests with
+# the address and undefined-behaviour sanitizers in build-asan/ and runs the
+# tests that feed the readers of outside files (settings, XML, patches, share
+# texts, content folders, module files, image frames of songs, the update
+# information document) and the track annotators with malformed, truncated and
+# hostile input, and the Advanced screen's controller observer across its
+# deletion. Fails on any test failure or sanitizer report. Extra arguments go
+# to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
@@ -16,7 +18,7 @@ if [ ! -f build-asan/CMakeCache.txt ]; then
         -DCORVANE_SANITIZE_ADDRESS=ON -DCORVANE_BUILD_BENCHMARKS=OFF "$@"
 fi
 cmake --build build-asan --parallel "$(nproc)" --target corvane_engine_tests corvane_patches_tests corvane_application_tests corvane_song_malformed_tests \
-    corvane_updates_tests
+    corvane_updates_tests corvane_gui_tests
 # Leak reports would only name the framework's process-wide singletons.
 export ASAN_OPTIONS="detect_leaks=0 abort_on_error=1 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
@@ -28,3 +30,4 @@ build-asan/tests/Application/corvane_application_tests --gtest_filter='SettingsT
 ASAN_OPTIONS="$ASAN_OPTIONS max_allocation_size_mb=256" \
     build-asan/tests/Song/Malformed/corvane_song_malformed_tests --gtest_filter='TrackAnnotationMalformed*:JpegFrameHostile*'
 build-asan/tests/Updates/corvane_updates_tests --gtest_filter='UpdateCheckerHostile*'
+build-asan/tests/Gui/corvane_gui_tests --gtest_filter='AdvancedControlComponentTest.PatchChanges*'

@@ -16,9 +16,8 @@ enum class FrameState
     message
 };
 
-/** The main window with the frame of the Advanced screen where that screen
-    puts it (footer, logo area, help rack, top-right area): at the first
-    start, after a check that found a new version, after a failed check, and
+/** The main window with the Advanced screen and its frame (footer, logo
+    area, help rack, top-right area): at the first start, after a check that found a new version, after a failed check, and
     with a patch name over everything. */
 std::unique_ptr<juce::Component> makeFrameScreen (UIResources& resources, FrameState state);
 } // namespace corvane::screenshots

@@ -36,6 +36,8 @@ public:
         else if (state == MainWindowState::picker)
             showPicker();
         main->timerCallback();
+        if (state == MainWindowState::settingsColumn)
+            main->setHelpMode (true);
     }
 
 private:

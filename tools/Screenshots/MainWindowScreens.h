@@ -14,7 +14,8 @@ enum class MainWindowState
     firstTick,
     errorBox,
     confirmBox,
-    picker ///< the picker of a list of twelve effects
+    picker,        ///< the picker of a list of twelve effects
+    settingsColumn ///< the Advanced screen with its settings column shown
 };
 
 /** The main component over a controller of its own: a user folder in a

@@ -45,6 +45,8 @@ const std::vector<Screen>& getScreens()
             { "message-box-error.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::errorBox); } },
             { "confirm-box.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::confirmBox); } },
             { "main-window-picker.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::picker); } },
+            { "advanced.png", 1280, 800, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::firstTick); } },
+            { "advanced-settings-column.png", 1280, 800, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::settingsColumn); } },
             { "cpu-display.png", 280, 120, [] (UIResources& r) { return makeCpuScreen (r, false); } },
             { "cpu-display-overloaded.png", 280, 120, [] (UIResources& r) { return makeCpuScreen (r, true); } },
             { "logo.png", 674, 200, [] (UIResources& r) { return makeLogoScreen (r); } },

@@ -1,0 +1,164 @@
+#include "Engine/Music/Tuning.h"
+#include "Gui/HelpComponent.h"
+#include "Gui/MainComponent.h"
+#include "Gui/Panels/AdvancedControlComponent.h"
+#include "Gui/Panels/FooterComponent.h"
+#include "Gui/Panels/HelpRackComponent.h"
+#include "Gui/Panels/LogoAreaComponent.h"
+#include "Gui/Panels/MessageOverlay.h"
+#include "Gui/Panels/TopRightComponent.h"
+#include "Gui/Panels/PanelTest.h"
+#include "Gui/SectionFactory.h"
+
+namespace corvane
+{
+namespace
+{
+using Group = AdvancedControlComponent::UpdateGroup;
+
+/** The program's main component and section factory over a real controller,
+    at 1280 x 650: row height 26. */
+class AdvancedControlComponentTest : public test::PanelTest
+{
+protected:
+    void TearDown() override
+    {
+        main.reset();
+        PanelTest::TearDown();
+    }
+
+    MainComponent& buildMain (int kind = ProductKinds::bass)
+    {
+        buildController (kind);
+        main = std::make_unique<MainComponent> (*controller, ModeList(), &checkerThread, factory);
+        main->stopTimer();
+        main->setSize (1280, 650);
+        return *main;
+    }
+
+    AdvancedControlComponent* screen() const { return dynamic_cast<AdvancedControlComponent*> (main->getSection()); }
+
+    UpdateCheckerThread checkerThread { "Corvane" };
+    SectionFactory factory;
+    std::unique_ptr<MainComponent> main;
+};
+} // namespace
+
+TEST (AdvancedControlRotation, EveryOtherTickIsTheVelocityGraphsAndNoTickServesTwoGroups)
+{
+    const Group expected[] = {
+        Group::trackingAndAudio, Group::velocity, Group::instrumentAndAmp, Group::velocity, Group::mixer,
+        Group::velocity,         Group::topRight, Group::velocity,         Group::trackingAndAudio, Group::velocity,
+        Group::instrumentAndAmp, Group::velocity, Group::mixer,            Group::velocity,         Group::topRight,
+        Group::velocity,         Group::trackingAndAudio,
+    };
+    for (unsigned int counter = 1; counter <= 17; ++counter)
+        EXPECT_EQ (AdvancedControlComponent::getUpdateGroup (counter), expected[counter - 1]) << counter;
+
+    // The counter wraps from 2^32 - 1 (phase 7) to 0 (phase 0) without a break in the rotation.
+    EXPECT_EQ (AdvancedControlComponent::getUpdateGroup (0xffffffffu), Group::topRight);
+    EXPECT_EQ (AdvancedControlComponent::getUpdateGroup (0xffffffffu + 1u), Group::velocity);
+}
+
+TEST (AdvancedControlSlots, EachModuleSlotIsChosenInItsPanel)
+{
+    using P = AdvancedPart;
+    const struct
+    {
+        int slot;
+        std::optional<P> owner;
+    } cases[] = {
+        { -1, std::nullopt },  { 0, P::midiMachines }, { 3, P::midiMachines }, { 4, P::instrument },
+        { 6, P::instrument },  { 7, P::amp },          { 10, P::amp },         { 11, P::mixer },
+        { 13, P::mixer },      { 14, std::nullopt },   { 20, std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (AdvancedControlComponent::getSlotListOwner (c.slot), c.owner) << c.slot;
+}
+
+TEST_F (AdvancedControlComponentTest, FirstTickInstallsTheScreenOnTheGrid)
+{
+    buildMain();
+    main->timerCallback();
+    auto* advanced = screen();
+    ASSERT_NE (advanced, nullptr) << "the program's factory makes the real screen";
+    EXPECT_EQ (advanced->getName(), "Advanced");
+    EXPECT_EQ (main->getAdvancedSection(), static_cast<AdvancedSection*> (advanced));
+    EXPECT_EQ (advanced->getLogoArea().getBounds(), juce::Rectangle<int> (323, 0, 634, 52));
+    EXPECT_EQ (advanced->getFooter().getBounds(), juce::Rectangle<int> (0, 0, 1280, 33));
+    EXPECT_EQ (advanced->getHelpRack().getBounds(), juce::Rectangle<int> (323, 52, 634, 36));
+    EXPECT_EQ (advanced->getTopRight().getBounds(), juce::Rectangle<int> (957, 0, 323, 62));
+    EXPECT_FALSE (advanced->getMessageOverlay().isVisible());
+    EXPECT_EQ (advanced->getIndexOfChildComponent (&advanced->getMessageOverlay()), advanced->getNumChildComponents() - 1)
+        << "the message overlay lies above everything";
+
+    main->setHelpMode (true); // the settings column: five columns
+    EXPECT_EQ (advanced->getLogoArea().getBounds(), juce::Rectangle<int> (514, 0, 506, 52));
+    EXPECT_EQ (advanced->getTopRight().getBounds(), juce::Rectangle<int> (1020, 0, 260, 62));
+    main->setHelpMode (false);
+    EXPECT_EQ (advanced->getLogoArea().getBounds(), juce::Rectangle<int> (323, 0, 634, 52));
+
+    advanced->setSize (0, 600);
+    EXPECT_EQ (advanced->getLogoArea().getBounds(), juce::Rectangle<int> (323, 0, 634, 52))
+        << "no size, no layout";
+
+    const auto before = advanced->getUpdateCounter();
+    main->timerCallback();
+    main->timerCallback();
+    EXPECT_EQ (advanced->getUpdateCounter(), before + 2) << "the main component's tick drives the rotation";
+
+    advanced->showModuleChooser (5); // no instrument panel yet: nothing to open
+    advanced->showModuleChooser (14);
+    advanced->refreshSlot (10);
+    EXPECT_FALSE (main->isOverlayOpen());
+}
+
+TEST_F (AdvancedControlComponentTest, PatchChangesRelayoutUntilTheScreenGoes)
+{
+    buildMain();
+    main->timerCallback();
+    auto* advanced = screen();
+    ASSERT_NE (advanced, nullptr);
+    advanced->getLogoArea().setBounds (1, 2, 3, 4);
+    ASSERT_TRUE (controller->loadPatch ("Default", nullptr));
+    EXPECT_EQ (advanced->getLogoArea().getBounds(), juce::Rectangle<int> (323, 0, 634, 52))
+        << "a patch change refreshes the whole screen";
+
+    main->deleteMainContent();
+    EXPECT_TRUE (logLines().contains ("Close Advanced Control"));
+    EXPECT_TRUE (controller->loadPatch ("Default", nullptr)) << "no observer left behind";
+}
+
+TEST_F (AdvancedControlComponentTest, UpdateNewsAndProgramChangesReachTheFrame)
+{
+    buildMain();
+    main->timerCallback();
+    auto* advanced = screen();
+    ASSERT_NE (advanced, nullptr);
+    EXPECT_FALSE (advanced->getFooter().getUpdateButton().isVisible());
+
+    UpdateMessage::List messages;
+    messages.add (new UpdateCheckerNewVersionMessage ("dl.vennor.example", "1.3.0", { "Faster tracking" }));
+    main->handleUpdateMessages (messages);
+    EXPECT_TRUE (advanced->getFooter().getUpdateButton().isVisible()) << "the main component refreshes the footer";
+
+    advanced->programChangeReceived ("Fat Bass");
+    EXPECT_TRUE (advanced->getMessageOverlay().isVisible());
+    EXPECT_EQ (advanced->getMessageOverlay().getMessage(), "Fat Bass");
+    EXPECT_EQ (advanced->getMessageOverlay().getBounds(), advanced->getLocalBounds());
+}
+
+TEST_F (AdvancedControlComponentTest, HelpPagesOfTheEdition)
+{
+    for (auto [kind, first, advice] : { std::tuple { ProductKinds::bass, 1, 7 }, std::tuple { ProductKinds::guitar, 0, 6 } })
+    {
+        buildMain (kind);
+        main->timerCallback();
+        auto* advanced = screen();
+        ASSERT_NE (advanced, nullptr);
+        EXPECT_EQ (advanced->collectHelpPages(), (HelpPageList { first, advice, 9 })) << kind;
+        main.reset();
+        controller.reset();
+    }
+}
+} // namespace corvane
