@@ -3,6 +3,7 @@
 #include "FrameScreens.h"
 #include "ListScreens.h"
 #include "MainWindowScreens.h"
+#include "PluginBrowserScreens.h"
 #include "RackFrameScreens.h"
 #include "SectionScreens.h"
 #include "WidgetGallery.h"
@@ -55,6 +56,9 @@ const std::vector<Screen>& getScreens()
               [] (UIResources& r) { return makeFrameScreen (r, FrameState::updateAvailable); } },
             { "frame-failed-check.png", 1000, 667, [] (UIResources& r) { return makeFrameScreen (r, FrameState::failedCheck); } },
             { "frame-message.png", 1000, 667, [] (UIResources& r) { return makeFrameScreen (r, FrameState::message); } },
+            { "plugin-browser.png", 1000, 667, [] (UIResources& r) { return makePluginBrowserScreen (r, PluginBrowserState::page); } },
+            { "plugin-scan-console.png", 1000, 667, [] (UIResources& r) { return makePluginBrowserScreen (r, PluginBrowserState::scanConsole); } },
+            { "plugin-folders.png", 1000, 667, [] (UIResources& r) { return makePluginBrowserScreen (r, PluginBrowserState::folderManager); } },
         };
         addStyledScreens (list);
         return list;

@@ -9,7 +9,7 @@
 #include "Engine/Platform/ProductIdentity.h"
 #include "Engine/Player/VorlanPlayer.h"
 #include "Gui/OpenUrl.h"
-#include "Gui/SectionFactory.h"
+#include "Application/Program/ProgramSectionFactory.h"
 #include "Plugins/ScreeningWorker.h"
 #include "Recognition/StandardRecognisers.h"
 #include "Updates/UpdateCheckerThread.h"
@@ -106,7 +106,7 @@ void KRApplication::initialise (const juce::String& commandLine)
     updateChecker = std::make_unique<UpdateCheckerThread> (productName);
 
     if (sectionFactory == nullptr)
-        sectionFactory = std::make_unique<SectionFactory>();
+        sectionFactory = std::make_unique<ProgramSectionFactory>();
     controller->log ("Opening main window");
     mainWindow = std::make_unique<MainAppWindow> (*controller, resources, modeList, updateChecker.get(), *sectionFactory);
     controller->log ("Showing main window");

@@ -1,0 +1,34 @@
+#include "Application/ControllerFixture.h"
+#include "Application/Program/ProgramSectionFactory.h"
+#include "Gui/AdvancedSection.h"
+#include "Gui/MainComponent.h"
+#include "Support/ScopedGuiForTests.h"
+
+namespace corvane
+{
+using ProgramSectionFactoryTest = test::ControllerFixture;
+
+TEST_F (ProgramSectionFactoryTest, ProgramFactoryOpensThePluginBrowserFromTheFooter)
+{
+    test::ScopedGuiForTests gui;
+    UIResources resources;
+    writeThemeColours (resources);
+    auto controller = std::make_unique<TarnwickInterface> (20, "Corvane", "1.2.1", false, "Standalone", audioSystems(),
+                                                           &resources);
+    ProgramSectionFactory factory;
+    {
+        MainComponent main (*controller, ModeList(), nullptr, factory);
+        main.stopTimer();
+        main.setSize (1000, 667);
+        main.timerCallback();
+        ASSERT_NE (main.getAdvancedSection(), nullptr);
+
+        main.showPluginBrowser();
+        ASSERT_NE (main.getSection(), nullptr);
+        EXPECT_EQ (main.getSection()->getName(), "PluginBrowser");
+        EXPECT_TRUE (logLines().contains (">>"));
+        EXPECT_EQ (factory.createSection (SectionFactory::preferencesKind, main, *controller), nullptr);
+    }
+    EXPECT_TRUE (logLines().contains ("<<"));
+}
+} // namespace corvane
