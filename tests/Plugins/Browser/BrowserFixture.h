@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Application/ControllerFixture.h"
+#include "Gui/GuiControllerTest.h"
 #include "Gui/MainComponent.h"
 #include "Gui/SectionFactory.h"
-#include "Gui/TWLookAndFeel.h"
 #include "Plugins/Browser/PluginBrowser.h"
 #include "Plugins/ScreeningList.h"
 #include "Support/ScopedGuiForTests.h"
@@ -72,19 +71,12 @@ public:
     main component at 1000 x 667 (rows of 26) and the page opened as the
     footer opens it. The own executable is the built program (never the test
     binary), the default plug-in folders are empty and the scan waits short. */
-class BrowserFixture : public ControllerFixture
+class BrowserFixture : public GuiControllerTest
 {
 protected:
     void SetUp() override
     {
-        ControllerFixture::SetUp();
-        gui = std::make_unique<ScopedGuiForTests>();
-        resources = std::make_unique<UIResources>();
-        writeThemeColours (*resources);
-        lookAndFeel = std::make_unique<TWLookAndFeel> (*resources);
-        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
-        controller = std::make_unique<TarnwickInterface> (20, "Corvane", "1.2.1", false, "Standalone", audioSystems(),
-                                                          resources.get());
+        GuiControllerTest::SetUp();
         factory.setup.chooser = chooser;
         factory.setup.ownExecutable = program().getFullPathName();
         factory.setup.scannerOptions.defaultFolders = "";
@@ -98,22 +90,17 @@ protected:
 
     void TearDown() override
     {
-        main.reset();
-        controller.reset();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        lookAndFeel.reset();
-        resources.reset();
-        gui.reset();
-        ControllerFixture::TearDown();
+        window.reset();
+        GuiControllerTest::TearDown();
     }
 
     PluginBrowser& open()
     {
-        main = std::make_unique<NotingMainComponent> (*controller, ModeList(), nullptr, factory);
-        main->stopTimer();
-        main->setSize (1000, 667);
-        main->showPluginBrowser();
-        auto* page = dynamic_cast<PluginBrowser*> (main->getSection());
+        window = std::make_unique<NotingMainComponent> (*controller, ModeList(), nullptr, factory);
+        window->stopTimer();
+        window->setSize (1000, 667);
+        window->showPluginBrowser();
+        auto* page = dynamic_cast<PluginBrowser*> (window->getSection());
         EXPECT_NE (page, nullptr);
         page->stopTimer(); // the test ticks it
         return *page;
@@ -122,7 +109,7 @@ protected:
     /** Lets the tree and the table catch up with their asynchronous updates. */
     static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
-    PluginBrowser* page() const { return main != nullptr ? dynamic_cast<PluginBrowser*> (main->getSection()) : nullptr; }
+    PluginBrowser* page() const { return window != nullptr ? dynamic_cast<PluginBrowser*> (window->getSection()) : nullptr; }
 
     static juce::File program() { return juce::File (CORVANE_PROGRAM_PATH); }
     static juce::File gainFixture() { return juce::File (CORVANE_GAIN_FIXTURE_BUNDLE); }
@@ -160,12 +147,10 @@ protected:
         return names;
     }
 
-    std::unique_ptr<ScopedGuiForTests> gui;
-    std::unique_ptr<UIResources> resources;
-    std::unique_ptr<TWLookAndFeel> lookAndFeel;
-    std::unique_ptr<TarnwickInterface> controller;
+    // Before the base's set-up touches the window system: the page's tests open a window.
+    ScopedGuiForTests gui;
     std::shared_ptr<AnsweringChooser> chooser = std::make_shared<AnsweringChooser>();
     BrowserFactory factory;
-    std::unique_ptr<NotingMainComponent> main;
+    std::unique_ptr<NotingMainComponent> window;
 };
 } // namespace corvane::test

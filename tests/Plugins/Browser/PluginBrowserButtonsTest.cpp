@@ -109,7 +109,7 @@ TEST_F (PluginBrowserButtonsTest, ScanOneFileAddsTheBundleUnderItsCategory)
     chooser->answers.push_back (gainFixture());
     clickButton (p, PluginBrowser::scanOneFileButton);
     EXPECT_EQ (chooser->titles.strings.getLast(), "Add Plugin");
-    ASSERT_TRUE (main->boxes.empty()) << main->boxes.front().second;
+    ASSERT_TRUE (window->boxes.empty()) << window->boxes.front().second;
     const auto& effects = p.getCategoryLists()[vstEffectCategory];
     const auto& instruments = p.getCategoryLists()[vstInstrumentCategory];
     ASSERT_EQ (effects.size() + instruments.size(), 1);
@@ -121,13 +121,13 @@ TEST_F (PluginBrowserButtonsTest, ScanOneFileAddsTheBundleUnderItsCategory)
     auto plain = folder ("plain");
     chooser->answers.push_back (plain);
     clickButton (p, PluginBrowser::scanOneFileButton);
-    ASSERT_EQ (main->boxes.size(), 1u);
-    EXPECT_EQ (main->boxes[0].first, "Error");
-    EXPECT_EQ (main->boxes[0].second, "Could not open " + plain.getFullPathName());
+    ASSERT_EQ (window->boxes.size(), 1u);
+    EXPECT_EQ (window->boxes[0].first, "Error");
+    EXPECT_EQ (window->boxes[0].second, "Could not open " + plain.getFullPathName());
 
     // Cancelled: nothing.
     clickButton (p, PluginBrowser::scanOneFileButton);
-    EXPECT_EQ (main->boxes.size(), 1u);
+    EXPECT_EQ (window->boxes.size(), 1u);
 }
 
 TEST_F (PluginBrowserButtonsTest, WithoutAnOwnExecutableNoScanStarts)
@@ -136,9 +136,9 @@ TEST_F (PluginBrowserButtonsTest, WithoutAnOwnExecutableNoScanStarts)
     auto& p = open();
     clickButton (p, PluginBrowser::safeScanButton);
     clickButton (p, PluginBrowser::scanOneFileButton);
-    ASSERT_EQ (main->boxes.size(), 2u);
-    EXPECT_EQ (main->boxes[0], std::make_pair (juce::String ("Error"), juce::String ("Could not open Corvane 1.2.1 Standalone 64-bit")));
-    EXPECT_EQ (main->boxes[1], std::make_pair (juce::String ("Error"), juce::String ("Could not open Corvane 1.2.1 Standalone")));
+    ASSERT_EQ (window->boxes.size(), 2u);
+    EXPECT_EQ (window->boxes[0], std::make_pair (juce::String ("Error"), juce::String ("Could not open Corvane 1.2.1 Standalone 64-bit")));
+    EXPECT_EQ (window->boxes[1], std::make_pair (juce::String ("Error"), juce::String ("Could not open Corvane 1.2.1 Standalone")));
     EXPECT_EQ (p.getScanner(), nullptr);
     EXPECT_TRUE (chooser->titles.isEmpty());
 }
@@ -147,6 +147,6 @@ TEST_F (PluginBrowserButtonsTest, CloseButtonDeletesThePage)
 {
     auto& p = open();
     p.buttonClicked (&p.getCloseButton());
-    EXPECT_EQ (main->getSection(), nullptr);
+    EXPECT_EQ (window->getSection(), nullptr);
 }
 } // namespace corvane

@@ -51,7 +51,7 @@ protected:
 
     juce::Button* overlayClose() const
     {
-        return main->getOverlay() != nullptr ? main->getOverlay()->getFirstButton() : nullptr;
+        return window->getOverlay() != nullptr ? window->getOverlay()->getFirstButton() : nullptr;
     }
 };
 } // namespace
@@ -63,15 +63,15 @@ TEST_F (PluginBrowserScanTest, SafeScanShowsEveryLineInTheConsoleThenTheNewLists
     ASSERT_EQ (p.getCategoryLists()[vstEffectCategory].size() + p.getCategoryLists()[vstInstrumentCategory].size(), 0);
     p.buttonClicked (&p.getButton (PluginBrowser::safeScanButton));
     ASSERT_NE (p.getScanner(), nullptr);
-    EXPECT_TRUE (main->boxes.empty());
-    EXPECT_EQ (main->getOverlay(), nullptr) << "the console waits for the next tick";
+    EXPECT_TRUE (window->boxes.empty());
+    EXPECT_EQ (window->getOverlay(), nullptr) << "the console waits for the next tick";
 
     p.timerCallback();
     auto* console = p.getConsole();
     ASSERT_NE (console, nullptr);
-    ASSERT_NE (main->getOverlay(), nullptr);
-    EXPECT_EQ (main->getOverlay()->getTitle(), "Scanning for your Plugins");
-    EXPECT_EQ (main->getOverlay()->getEmbeddedComponent(), console);
+    ASSERT_NE (window->getOverlay(), nullptr);
+    EXPECT_EQ (window->getOverlay()->getTitle(), "Scanning for your Plugins");
+    EXPECT_EQ (window->getOverlay()->getEmbeddedComponent(), console);
     ASSERT_NE (overlayClose(), nullptr);
     EXPECT_FALSE (overlayClose()->isVisible());
     EXPECT_EQ (console->helpEditor.getText(), safeHelp);
@@ -112,8 +112,8 @@ TEST_F (PluginBrowserScanTest, FailedHandshakeShowsAnErrorAndNoConsole)
     factory.setup.ownExecutable = "/bin/false";
     auto& p = open();
     p.buttonClicked (&p.getButton (PluginBrowser::safeScanButton));
-    ASSERT_EQ (main->boxes.size(), 1u);
-    EXPECT_EQ (main->boxes[0], std::make_pair (juce::String ("Error"), juce::String ("Invalid Executable")));
+    ASSERT_EQ (window->boxes.size(), 1u);
+    EXPECT_EQ (window->boxes[0], std::make_pair (juce::String ("Error"), juce::String ("Invalid Executable")));
     auto* scanner = p.getScanner();
     ASSERT_NE (scanner, nullptr);
     for (int i = 0; i < 3; ++i)
@@ -135,7 +135,7 @@ TEST_F (PluginBrowserScanTest, PageDeletedDuringAHangingScanReturnsPromptly)
     juce::Thread::sleep (300); // the child is loading the bundle that never returns
 
     const auto before = juce::Time::getMillisecondCounter();
-    main->deleteMainContent();
+    window->deleteMainContent();
     EXPECT_LT (juce::Time::getMillisecondCounter() - before, 2000u);
     EXPECT_TRUE (logLines().contains ("<<"));
 }

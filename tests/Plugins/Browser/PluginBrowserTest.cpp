@@ -23,15 +23,15 @@ protected:
     /** A press and release through the window's mouse input, `from` and `to` in the label's coordinates. */
     void press (juce::Component& target, juce::Point<int> from, juce::Point<int> to)
     {
-        if (! main->isOnDesktop())
+        if (! window->isOnDesktop())
         {
-            main->setVisible (true);
-            main->addToDesktop (0);
+            window->setVisible (true);
+            window->addToDesktop (0);
         }
-        auto* peer = main->getPeer();
+        auto* peer = window->getPeer();
         ASSERT_NE (peer, nullptr);
-        const auto down = main->getLocalPoint (&target, from).toFloat();
-        const auto up = main->getLocalPoint (&target, to).toFloat();
+        const auto down = window->getLocalPoint (&target, from).toFloat();
+        const auto up = window->getLocalPoint (&target, to).toFloat();
         const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
         auto time = juce::Time::currentTimeMillis();
         const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
@@ -66,7 +66,7 @@ TEST_F (PluginBrowserTest, PausesRecognitionWhileItExists)
     EXPECT_EQ (p.getName(), "PluginBrowser");
     EXPECT_TRUE (logLines().contains (">>"));
     EXPECT_FALSE (logLines().contains ("<<"));
-    main->deleteMainContent();
+    window->deleteMainContent();
     EXPECT_TRUE (logLines().contains ("<<"));
 }
 
@@ -92,7 +92,7 @@ TEST_F (PluginBrowserTest, LaysItselfOutInRowsOfTheMainComponent)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.width);
-        main->setSize (c.width, c.height);
+        window->setSize (c.width, c.height);
         p.setBounds (0, 0, c.width, c.height);
         ASSERT_EQ (p.getRowHeight(), c.row);
         EXPECT_EQ (p.getHeading().getBounds(), c.heading);

@@ -37,9 +37,9 @@ TEST (PluginFolderTextTest, SplitsAndJoinsWithQuotesAroundSemicolons)
 TEST_F (PluginFolderManagerTest, ShowsTheStoredFoldersInAnOverlay)
 {
     auto& manager = openManager ("/x;\"/a;b\";/y");
-    ASSERT_NE (main->getOverlay(), nullptr);
-    EXPECT_EQ (main->getOverlay()->getTitle(), "Scan these folders for plugins:");
-    EXPECT_EQ (main->getOverlay()->getEmbeddedComponent(), &manager);
+    ASSERT_NE (window->getOverlay(), nullptr);
+    EXPECT_EQ (window->getOverlay()->getTitle(), "Scan these folders for plugins:");
+    EXPECT_EQ (window->getOverlay()->getEmbeddedComponent(), &manager);
     EXPECT_EQ (manager.getFolders(), juce::StringArray ({ "/x", "/a;b", "/y" }));
     EXPECT_EQ (manager.getAddButton().getButtonText(), "Add Folder");
     EXPECT_EQ (manager.getRemoveButton().getButtonText(), "Remove Folder");
@@ -67,7 +67,7 @@ TEST_F (PluginFolderManagerTest, AddsExactlyNewFoldersAndRemovesTheSelectedOne)
     EXPECT_EQ (manager.getList().getModel()->getNumRows(), 2);
 
     manager.buttonClicked (&manager.getSaveButton());
-    EXPECT_EQ (main->getOverlay(), nullptr);
+    EXPECT_EQ (window->getOverlay(), nullptr);
     EXPECT_EQ (stored(), "/a;/a/");
 }
 
@@ -75,7 +75,7 @@ TEST_F (PluginFolderManagerTest, StoresTheFoldersHoweverTheOverlayCloses)
 {
     auto& manager = openManager ("/a");
     manager.addFolder ("/my;plugins");
-    main->closeOverlays(); // as a click on the shade does
+    window->closeOverlays(); // as a click on the shade does
     EXPECT_EQ (stored(), "/a;\"/my;plugins\"");
 
     auto& again = openManager (stored());
@@ -87,7 +87,7 @@ TEST_F (PluginFolderManagerTest, UnchangedListIsStoredUnchanged)
     for (const auto* text : { "/x;;/y;", "", "\"/plain\"" })
     {
         openManager (text);
-        main->closeOverlays();
+        window->closeOverlays();
         EXPECT_EQ (stored(), text);
     }
 }
