@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the engine, patch, application, song, update and interface tests with
-# the address and undefined-behaviour sanitizers in build-asan/ and runs the
-# tests that feed the readers of outside files (settings, XML, patches, share
-# texts, content folders, module files, image frames of songs, the update
-# information document) and the track annotators with malformed, truncated and
-# hostile input, and the Advanced screen's controller observer across its
-# deletion. Fails on any test failure or sanitizer report. Extra arguments go
-# to cmake's configure step.
+# Builds the engine, patch, application, song, update, interface and plug-in
+# manager tests with the address and undefined-behaviour sanitizers in
+# build-asan/ and runs the tests that feed the readers of outside files
+# (settings, XML, patches, share texts, content folders, module files, image
+# frames of songs, the update information document) and the track annotators
+# with malformed, truncated and hostile input, the Advanced screen's controller
+# observer across its deletion, and the plug-in manager's table and tree. Fails
+# on any test failure or sanitizer report. Extra arguments go to cmake's
+# configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
@@ -18,7 +19,7 @@ if [ ! -f build-asan/CMakeCache.txt ]; then
         -DCORVANE_SANITIZE_ADDRESS=ON -DCORVANE_BUILD_BENCHMARKS=OFF "$@"
 fi
 cmake --build build-asan --parallel "$(nproc)" --target corvane_engine_tests corvane_patches_tests corvane_application_tests corvane_song_malformed_tests \
-    corvane_updates_tests corvane_gui_tests
+    corvane_updates_tests corvane_gui_tests corvane_plugin_browser_tests
 # Leak reports would only name the framework's process-wide singletons.
 export ASAN_OPTIONS="detect_leaks=0 abort_on_error=1 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
@@ -31,3 +32,11 @@ ASAN_OPTIONS="$ASAN_OPTIONS max_allocation_size_mb=256" \
     build-asan/tests/Song/Malformed/corvane_song_malformed_tests --gtest_filter='TrackAnnotationMalformed*:JpegFrameHostile*'
 build-asan/tests/Updates/corvane_updates_tests --gtest_filter='UpdateCheckerHostile*'
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='AdvancedControlComponentTest.PatchChanges*'
+# The plug-in manager's table drops and remakes its cells while the page keeps
+# its toggle maps; its windows need a display.
+browser_runner=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    browser_runner=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+(cd tests/Plugins/Browser && "${browser_runner[@]}" ../../../build-asan/tests/Plugins/Browser/corvane_plugin_browser_tests \
+    --gtest_filter='PluginBrowserTest.DoubleClick*:PluginBrowserTest.Label*:PluginListModelTest*')
