@@ -78,6 +78,10 @@ public:
     void setModuleDetailFlag (int slot, bool shown);
     bool getModuleDetailFlag (int slot) const;
     int getCurrentModuleDetail() const noexcept { return currentModuleDetail; }
+    /** Makes `slot` the current module column without touching any flag. */
+    void setCurrentModuleDetail (int slot) noexcept { currentModuleDetail = slot; }
+    /** Whether several module columns may be expanded at once ("pluginvisibility" above 1). */
+    bool hasMultipleModuleDetails() const noexcept { return multipleModuleDetails; }
 
     //==============================================================================
     // Help

@@ -1,0 +1,31 @@
+#include "Gui/Editors/EditorTable.h"
+
+#include "Engine/Processors/EditorKind.h"
+#include "Gui/Editors/AudioProcessorEditorMode2.h"
+#include "Gui/Editors/DescriptionEditor.h"
+#include "Gui/Editors/ExternalProcessorEditor.h"
+#include "Gui/MainComponent.h"
+
+namespace corvane
+{
+namespace
+{
+template <typename Editor>
+std::unique_ptr<ProcessorEditor> create (MainComponent& main, TarnwickInterface& controller, int slot)
+{
+    return std::make_unique<Editor> (main, controller, slot);
+}
+} // namespace
+
+EditorCreator findEditorCreator (int editorKind, int slot)
+{
+    if (slot == descriptionSlot)
+        return create<DescriptionEditor>;
+    switch (editorKind)
+    {
+        case genericParameterEditor: return create<AudioProcessorEditorMode2>;
+        case hostedPluginEditor: return create<ExternalProcessorEditor>;
+        default: return nullptr;
+    }
+}
+} // namespace corvane
