@@ -1,5 +1,6 @@
 #include "Screens.h"
 
+#include "EditorScreens.h"
 #include "FrameScreens.h"
 #include "ListScreens.h"
 #include "MainWindowScreens.h"
@@ -61,6 +62,9 @@ const std::vector<Screen>& getScreens()
             { "plugin-folders.png", 1000, 667, [] (UIResources& r) { return makePluginBrowserScreen (r, PluginBrowserState::folderManager); } },
         };
         addStyledScreens (list);
+        list.push_back ({ "module-strip.png", 1000, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::overview); } });
+        list.push_back ({ "generic-editor.png", 600, 480, [] (UIResources& r) { return makeStripScreen (r, StripState::genericEditor); } });
+        list.push_back ({ "hosted-plugin.png", 500, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::hostedPlugin); } });
         return list;
     }();
     return screens;

@@ -11,7 +11,11 @@ ParameterFileBrowser::ParameterFileBrowser (int i, MainComponentBase& main, UIRe
 {
     pathEditor = std::make_unique<juce::TextEditor>();
     pathEditor->setMultiLine (false);
-    pathEditor->setFont (resources->bodyFont);
+    pathEditor->setFont (resources->bodyFont.withHeight (16.0f));
+    // The dark field of the description editor, not the framework's white one.
+    pathEditor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff555555));
+    pathEditor->setColour (juce::TextEditor::textColourId, juce::Colour (0xffd3d3d3));
+    pathEditor->setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff303030));
     pathEditor->setBounds (12, 8, 276, 24);
     pathEditor->addListener (this);
     addOnTop (*pathEditor);
@@ -21,7 +25,7 @@ ParameterFileBrowser::ParameterFileBrowser (int i, MainComponentBase& main, UIRe
     fileList->addListener (this);
     addOnTop (*fileList);
 
-    nameLabel = addLabelWithFont (displayName (processor, index), resources->bodyFont.withHeight (13.0f));
+    nameLabel = addLabelWithFont (displayName (processor, index), resources->bodyFont);
     nameLabel->setJustificationType (juce::Justification::centred);
     nameLabel->setColour (juce::Label::textColourId, juce::Colour (0xffececec));
     nameLabel->setBounds (0, 68, 300, 15);

@@ -7,12 +7,6 @@ namespace corvane
 namespace
 {
 const juce::Colour lightGrey (0xffd3d3d3);
-
-/** The label text as tall as a share of the label's height, in the theme's body font. */
-void fitFont (juce::Label& label, const juce::Font& bodyFont)
-{
-    label.setFont (bodyFont.withHeight (juce::jmax (1.0f, (float) label.getHeight() * 0.6f)));
-}
 } // namespace
 
 juce::String ParameterWidget::displayName (Parameterized& module, int parameterIndex)
@@ -65,8 +59,6 @@ void ParameterSlider::resized()
     nameLabel->setBounds (0, (int) (0.05 * w), w, w / 4);
     valueLabel->setBounds (0, (int) (0.16 * w), w, w / 4);
     knob->setBounds ((int) (0.2 * w), (int) (0.4 * w), (int) (0.6 * w), (int) (0.6 * w));
-    fitFont (*nameLabel, resources->bodyFont);
-    fitFont (*valueLabel, resources->bodyFont);
 }
 
 void ParameterSlider::sliderValueChanged (juce::Slider*)
