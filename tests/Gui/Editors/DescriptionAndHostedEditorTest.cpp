@@ -60,7 +60,7 @@ protected:
 
 TEST_F (DescriptionAndHostedEditorTest, TheDescriptionChangesOnlyUnderTheMouse)
 {
-    description = std::make_unique<DescriptionEditor> (*main, *controller, 14);
+    description = std::make_unique<DescriptionEditor> (*window, *controller, 14);
     description->setSize (9 * row, 300);
     runLoop();
     EXPECT_EQ (description->getName(), "Description");
@@ -84,14 +84,14 @@ TEST_F (DescriptionAndHostedEditorTest, TheDescriptionChangesOnlyUnderTheMouse)
     EXPECT_EQ (controller->getPatchDescription(), "Ba");
 
     // A new column shows the patch's text.
-    description = std::make_unique<DescriptionEditor> (*main, *controller, 14);
+    description = std::make_unique<DescriptionEditor> (*window, *controller, 14);
     EXPECT_EQ (description->getTextField().getText(), "Ba");
 }
 
 TEST_F (DescriptionAndHostedEditorTest, OneProgramShowsOnlyTheShowButton)
 {
     put (5, "Bass Synth", hostedPluginEditor);
-    hosted = std::make_unique<ExternalProcessorEditor> (*main, *controller, 5);
+    hosted = std::make_unique<ExternalProcessorEditor> (*window, *controller, 5);
     hosted->setSize (hosted->getPreferredWidth (300), 300);
     EXPECT_EQ (hosted->getWidth(), (int) (5.4 * row));
     EXPECT_EQ (hosted->getName(), "Bass Synth");
@@ -103,7 +103,7 @@ TEST_F (DescriptionAndHostedEditorTest, OneProgramShowsOnlyTheShowButton)
 TEST_F (DescriptionAndHostedEditorTest, TheFixturesProgramsGetTheSelectorBelowTheLabel)
 {
     ASSERT_TRUE (loadFixture());
-    hosted = std::make_unique<ExternalProcessorEditor> (*main, *controller, 5);
+    hosted = std::make_unique<ExternalProcessorEditor> (*window, *controller, 5);
     hosted->setSize (hosted->getPreferredWidth (300), 300);
     ASSERT_NE (hosted->getProgramList(), nullptr);
     EXPECT_EQ (hosted->getProgramList()->getNumItems(), 4);
@@ -118,7 +118,7 @@ TEST_F (DescriptionAndHostedEditorTest, ShowOpensOneWindowAndNothingForAnEmptied
         GTEST_SKIP() << "no display";
     ASSERT_TRUE (loadFixture());
     auto& slot = controller->getSlot (5);
-    hosted = std::make_unique<ExternalProcessorEditor> (*main, *controller, 5);
+    hosted = std::make_unique<ExternalProcessorEditor> (*window, *controller, 5);
     hosted->getShowButton().triggerClick();
     runLoop();
     auto* window = slot.getEditorWindow();

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "Application/ControllerFixture.h"
 #include "Engine/Processors/Effect.h"
 #include "Engine/Processors/PluginManager.h"
 #include "Engine/StubModule.h"
 #include "Gui/AdvancedSection.h"
 #include "Gui/Editors/PluginDetailsComponent.h"
-#include "Gui/GuiTest.h"
+#include "Gui/GuiControllerTest.h"
 #include "Gui/MainComponent.h"
 #include "Gui/RecordingMainComponent.h"
 #include "Gui/SectionFactory.h"
@@ -136,51 +135,38 @@ public:
     }
 };
 
-/** A controller on the device stubs, the interface at row height 24 (g 4)
-    and a main component whose section is a `StripScreen`. */
-class EditorFixture : public ControllerFixture
+/** The interface over a controller on the device stubs (`GuiControllerTest`),
+    at row height 24 (g 4), with a main component whose section is a `StripScreen`. */
+class EditorFixture : public GuiControllerTest
 {
 protected:
     static constexpr int row = 24, g = 4;
 
     void SetUp() override
     {
-        ControllerFixture::SetUp();
+        // Before anything reaches the display: see ScopedGuiForTests.
         gui = std::make_unique<ScopedGuiForTests>();
-        resources = std::make_unique<UIResources>();
-        writeThemeColours (*resources);
-        lookAndFeel = std::make_unique<TWLookAndFeel> (*resources);
-        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+        GuiControllerTest::SetUp();
     }
 
     void TearDown() override
     {
-        main.reset();
-        controller.reset();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        lookAndFeel.reset();
-        resources.reset();
+        window.reset();
+        GuiControllerTest::TearDown();
         gui.reset();
-        ControllerFixture::TearDown();
     }
 
-    /** The controller with these settings and the main component (row 24), its section installed. */
+    /** A new main component (row 24) on these settings, its section installed. */
     MainComponent& build (const juce::StringPairArray& settings = {})
     {
-        controller = make();
+        window.reset();
         for (const auto& key : settings.getAllKeys())
             controller->getSettingsFile().setValue (key, settings[key]);
-        main = std::make_unique<MainComponent> (*controller, ModeList(), &checkerThread, factory);
-        main->stopTimer();
-        main->setSize (1000, 25 * row);
-        main->timerCallback();
-        return *main;
-    }
-
-    std::unique_ptr<TarnwickInterface> make()
-    {
-        return std::make_unique<TarnwickInterface> (20, "Corvane", "1.2.1", false, "Standalone", audioSystems(),
-                                                    resources.get());
+        window = std::make_unique<MainComponent> (*controller, ModeList(), &checkerThread, factory);
+        window->stopTimer();
+        window->setSize (1000, 25 * row);
+        window->timerCallback();
+        return *window;
     }
 
     /** A stub in the slot of player 0. */
@@ -191,23 +177,15 @@ protected:
         return *module;
     }
 
-    StripScreen& screen() const { return *dynamic_cast<StripScreen*> (main->getSection()); }
+    StripScreen& screen() const { return *dynamic_cast<StripScreen*> (window->getSection()); }
     PluginDetailsComponent& strip() const { return screen().strip; }
-
-    static juce::Image snapshot (juce::Component& component)
-    {
-        return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    }
 
     /** Lets the framework deliver what it posted (text changes). */
     static void runLoop() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
     std::unique_ptr<ScopedGuiForTests> gui;
-    std::unique_ptr<UIResources> resources;
-    std::unique_ptr<TWLookAndFeel> lookAndFeel;
     UpdateCheckerThread checkerThread { "Corvane" };
     StripFactory factory;
-    std::unique_ptr<TarnwickInterface> controller;
-    std::unique_ptr<MainComponent> main;
+    std::unique_ptr<MainComponent> window;
 };
 } // namespace corvane::test

@@ -42,7 +42,7 @@ protected:
 
     VSTEditorViewport& makeViewport (EditorStub& module, int w = 300, int h = 300)
     {
-        viewport = std::make_unique<VSTEditorViewport> (*main, 5, module);
+        viewport = std::make_unique<VSTEditorViewport> (*window, 5, module);
         viewport->setSize (w, h);
         return *viewport;
     }
@@ -171,7 +171,7 @@ TEST_F (GenericEditorTest, TextDisplaysPaintTheModulesCurrentText)
     auto& module = stub ({ { "About", Parameterized::textField, 0, 0, 0, 0.0f, "" } });
     ParameterTextLabel display (0, resources.get(), module);
     display.setSize (200, 100);
-    const auto lightPixels = [&] { return countPixels (snapshot (display), juce::Colour (0xffd3d3d3), 40); };
+    const auto lightPixels = [&] { return countPixels (paint (display), juce::Colour (0xffd3d3d3), 40); };
     EXPECT_EQ (lightPixels(), 0);
     module.parameters[0].text = "Plays the chord's root";
     EXPECT_GT (lightPixels(), 20);
@@ -181,7 +181,7 @@ TEST_F (GenericEditorTest, TextDisplaysPaintTheModulesCurrentText)
 TEST_F (GenericEditorTest, TheGenericEditorKeepsItsTopBandAndItsProgramSelector)
 {
     auto& module = stub (knobs (2));
-    editor = std::make_unique<AudioProcessorEditorMode2> (*main, *controller, 5);
+    editor = std::make_unique<AudioProcessorEditorMode2> (*window, *controller, 5);
     ASSERT_NE (editor->getViewport(), nullptr);
     EXPECT_EQ (editor->getProgramList(), nullptr);
     editor->setSize (48, 300);
@@ -191,7 +191,7 @@ TEST_F (GenericEditorTest, TheGenericEditorKeepsItsTopBandAndItsProgramSelector)
     EXPECT_EQ (editor->getPreferredWidth (300), editor->getViewport()->getPreferredWidth (264) + 2 * g);
 
     module.programs = { "Warm", "Bright" };
-    editor = std::make_unique<AudioProcessorEditorMode2> (*main, *controller, 5);
+    editor = std::make_unique<AudioProcessorEditorMode2> (*window, *controller, 5);
     ASSERT_NE (editor->getProgramList(), nullptr);
     editor->setSize (200, 300);
     EXPECT_EQ (editor->getProgramList()->getBounds(), juce::Rectangle<int> (112, 4, 84, 24));
@@ -199,7 +199,7 @@ TEST_F (GenericEditorTest, TheGenericEditorKeepsItsTopBandAndItsProgramSelector)
 
     // An emptied slot: no name, no grid, 100 pixels.
     controller->getSlot (5).clear();
-    editor = std::make_unique<AudioProcessorEditorMode2> (*main, *controller, 5);
+    editor = std::make_unique<AudioProcessorEditorMode2> (*window, *controller, 5);
     EXPECT_EQ (editor->getViewport(), nullptr);
     EXPECT_EQ (editor->getName(), "");
     EXPECT_EQ (editor->getPreferredWidth (300), 100);

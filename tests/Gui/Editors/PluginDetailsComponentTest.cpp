@@ -50,7 +50,7 @@ protected:
     {
         std::vector<int> slots;
         for (int i = 0; i < MainComponent::numModuleSlots; ++i)
-            if (main->getModuleDetailFlag (i))
+            if (window->getModuleDetailFlag (i))
                 slots.push_back (i);
         return slots;
     }
@@ -74,8 +74,6 @@ TEST_F (PluginDetailsTest, ColumnsStandDescriptionFirstThenBySlot)
         const int firstX = multi ? 1000 / 2 + row / 12 - total / 2 : g;
         EXPECT_EQ (strip().getModule (14)->getBounds(), juce::Rectangle<int> (firstX, 2, 33, 300 - 2 - g));
         EXPECT_EQ (strip().getModule (5)->getX(), firstX + 33 + g);
-        main.reset();
-        controller.reset();
     }
 }
 
@@ -84,7 +82,7 @@ TEST_F (PluginDetailsTest, TitleStripsTakeTheGroupColourDimmedAndTurnWithTheColu
     build();
     put (9, "Echo", genericParameterEditor);
     put (2, "", genericParameterEditor);
-    main->setModuleDetailFlag (9, true);
+    window->setModuleDetailFlag (9, true);
     screen().refresh (true);
 
     auto* echo = strip().getModule (9);
@@ -96,22 +94,22 @@ TEST_F (PluginDetailsTest, TitleStripsTakeTheGroupColourDimmedAndTurnWithTheColu
     EXPECT_EQ (strip().getModule (14)->getName(), "Description");
 
     // Collapsing turns the header even though nothing else moves.
-    main->setModuleDetailFlag (9, false);
+    window->setModuleDetailFlag (9, false);
     strip().relayout();
     EXPECT_TRUE (echo->getHeader()->vertical);
 
     // The column follows its editor's name when it paints.
     echo->getEditor()->setName ("Echo II");
-    snapshot (strip());
+    paint (strip());
     EXPECT_EQ (echo->getName(), "Echo II");
 
     // A module without a name: a column without header, which paints.
     auto* unnamed = strip().getModule (2);
     ASSERT_NE (unnamed, nullptr);
     EXPECT_EQ (unnamed->getHeader(), nullptr);
-    main->setModuleDetailFlag (2, true);
+    window->setModuleDetailFlag (2, true);
     strip().relayout();
-    EXPECT_TRUE (snapshot (strip()).isValid());
+    EXPECT_TRUE (paint (strip()).isValid());
 }
 
 TEST_F (PluginDetailsTest, ColumnsFarthestFromTheCurrentOneCollapseUntilTheyFit)
@@ -129,7 +127,7 @@ TEST_F (PluginDetailsTest, ColumnsFarthestFromTheCurrentOneCollapseUntilTheyFit)
         for (const int slot : { 2, 5, 9 })
         {
             put (slot, "Stub " + juce::String (slot), noEditor);
-            main->setModuleDetailFlag (slot, true);
+            window->setModuleDetailFlag (slot, true);
         }
         screen().refresh (true);
         screen().stripWidth = 10000;
@@ -139,13 +137,11 @@ TEST_F (PluginDetailsTest, ColumnsFarthestFromTheCurrentOneCollapseUntilTheyFit)
         screen().stripWidth = c.width;
         strip().relayout();
         EXPECT_EQ (expandedSlots(), c.expanded);
-        EXPECT_EQ (main->getCurrentModuleDetail(), 5);
+        EXPECT_EQ (window->getCurrentModuleDetail(), 5);
         // Collapsed columns stay collapsed when there is room again.
         screen().stripWidth = 10000;
         strip().relayout();
         EXPECT_EQ (expandedSlots(), c.expanded);
-        main.reset();
-        controller.reset();
     }
 }
 
@@ -159,7 +155,7 @@ TEST_F (PluginDetailsTest, TheEditorKindChoosesTheEditor)
     for (int i = 0; i < 6; ++i)
         put (4 + i, "Kind " + juce::String (titleOnly[i]), titleOnly[i]);
     for (int slot = 0; slot < 15; ++slot)
-        main->setModuleDetailFlag (slot, true);
+        window->setModuleDetailFlag (slot, true);
     screen().refresh (true);
 
     EXPECT_NE (dynamic_cast<AudioProcessorEditorMode2*> (strip().getModule (0)->getEditor()), nullptr);
@@ -183,33 +179,31 @@ TEST_F (PluginDetailsTest, LeftClicksExpandOrToggleRightClicksOnlyAskForTheChoos
         build (mode (false));
         put (5, "Piano", noEditor);
         put (13, "Hall", noEditor);
-        main->showModuleDetails (5);
+        window->showModuleDetails (5);
         screen().refresh (true);
         click (13, juce::ModifierKeys::leftButtonModifier);
         EXPECT_EQ (expandedSlots(), (std::vector<int> { 13 }));
-        EXPECT_EQ (main->getCurrentModuleDetail(), 13);
+        EXPECT_EQ (window->getCurrentModuleDetail(), 13);
         click (13, juce::ModifierKeys::leftButtonModifier);
         EXPECT_EQ (expandedSlots(), (std::vector<int> { 13 }));
-        main.reset();
-        controller.reset();
     }
 
     build (mode (true));
     put (5, "Piano", genericParameterEditor);
     put (13, "Hall", noEditor);
-    main->setModuleDetailFlag (5, true);
+    window->setModuleDetailFlag (5, true);
     screen().refresh (true);
     click (13, juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (expandedSlots(), (std::vector<int> { 5, 13 }));
-    EXPECT_EQ (main->getCurrentModuleDetail(), 13);
+    EXPECT_EQ (window->getCurrentModuleDetail(), 13);
     EXPECT_EQ (strip().getHighlight(), 1.0f);
     click (5, juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (expandedSlots(), (std::vector<int> { 13 }));
-    EXPECT_EQ (main->getCurrentModuleDetail(), 5);
+    EXPECT_EQ (window->getCurrentModuleDetail(), 5);
 
     click (13, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (expandedSlots(), (std::vector<int> { 13 }));
-    EXPECT_EQ (main->getCurrentModuleDetail(), 5);
+    EXPECT_EQ (window->getCurrentModuleDetail(), 5);
     EXPECT_EQ (screen().choosers, juce::Array<int> ({ 13 }));
 
     // The editor's empty top band lets the press through to the title bar.
@@ -223,7 +217,7 @@ TEST_F (PluginDetailsTest, NarrowColumnsHideTheirEditor)
 {
     build();
     put (5, "Piano", genericParameterEditor);
-    main->setModuleDetailFlag (5, true);
+    window->setModuleDetailFlag (5, true);
     screen().refresh (true);
     auto* piano = strip().getModule (5);
     for (const int width : { 60, 61 })
@@ -240,7 +234,7 @@ TEST_F (PluginDetailsTest, TheCurrentColumnFlashesWhiteAndFadesToBlack)
     put (5, "Piano", noEditor);
     screen().refresh (true);
     auto* piano = strip().getModule (5);
-    const auto outlineAt = [&] { return snapshot (strip()).getPixelAt (piano->getX() - 1, piano->getY() + 20); };
+    const auto outlineAt = [&] { return paint (strip()).getPixelAt (piano->getX() - 1, piano->getY() + 20); };
 
     EXPECT_EQ (strip().getHighlight(), 1.0f);
     EXPECT_EQ (outlineAt(), juce::Colours::white);
@@ -254,7 +248,7 @@ TEST_F (PluginDetailsTest, TheCurrentColumnFlashesWhiteAndFadesToBlack)
     EXPECT_EQ (strip().getHighlight(), 0.0f);
 
     // Without a column for the current slot nothing is drawn.
-    main->setCurrentModuleDetail (7);
+    window->setCurrentModuleDetail (7);
     strip().relayout();
     EXPECT_EQ (outlineAt().getAlpha(), 0);
 }
@@ -275,7 +269,7 @@ TEST_F (PluginDetailsTest, TheTimerRepaintsOnlyWhileTheOutlineFades)
     };
     build();
     put (5, "Piano", noEditor);
-    CountingStrip counting (*main, *controller);
+    CountingStrip counting (*window, *controller);
     counting.setBounds (0, 0, 400, 200);
     counting.addToDesktop (0);
     counting.setVisible (true);
@@ -302,7 +296,7 @@ TEST_F (PluginDetailsTest, ARebuildDeletesTheOldEditorsAndFreesReplacedModules)
     build();
     bool firstDeleted = false;
     put (5, "First", genericParameterEditor).deleted = &firstDeleted;
-    main->setModuleDetailFlag (5, true);
+    window->setModuleDetailFlag (5, true);
     screen().refresh (true);
 
     // The slot lets go of the first module; its column still shows it.
