@@ -15,7 +15,7 @@ AudioProcessorEditorMode2::AudioProcessorEditorMode2 (MainComponentBase& main, T
 {
     if (processor != nullptr)
     {
-        viewport = std::make_unique<VSTEditorViewport> (main, s, *processor);
+        viewport = std::make_unique<VSTEditorViewport> (main, *processor);
         addOnTop (*viewport);
     }
 }

@@ -8,8 +8,8 @@
 
 namespace corvane
 {
-ParameterSection::ParameterSection (MainComponentBase& main, int s, Parameterized& module)
-    : TWComponent (main.getResources()), mainComponent (main), slot (s), processor (module)
+ParameterSection::ParameterSection (MainComponentBase& main, Parameterized& module)
+    : TWComponent (main.getResources()), mainComponent (main), processor (module)
 {
     setInterceptsMouseClicks (false, true);
 }

@@ -14,7 +14,7 @@ class MainComponentBase;
 class ParameterSection : public TWComponent
 {
 public:
-    ParameterSection (MainComponentBase& mainComponent, int slot, Parameterized& module);
+    ParameterSection (MainComponentBase& mainComponent, Parameterized& module);
     ~ParameterSection() override;
 
     /** Appends the widget of the parameter's kind: a text display, a file
@@ -36,7 +36,6 @@ public:
 
 private:
     MainComponentBase& mainComponent;
-    const int slot;
     Parameterized& processor;
     juce::OwnedArray<ParameterWidget> widgets;
 

@@ -10,7 +10,7 @@ namespace
 {
 /** The black background value of sections: the rack's grey bands. */
 const juce::Colour rackBackground (0xff000000);
-constexpr float headerRows = 1.4f;
+constexpr double headerRows = 1.4;
 
 juce::String columnTitle (TarnwickInterface& controller, int slot)
 {
@@ -24,7 +24,7 @@ juce::String columnTitle (TarnwickInterface& controller, int slot)
 //==============================================================================
 PluginDetailsComponent::Module::Module (MainComponent& main, TarnwickInterface& c, int s)
     : SectionComponent (c, getSlotColour (*c.getResources(), (unsigned int) s), columnTitle (c, s), rackBackground,
-                        headerRows),
+                        (float) headerRows),
       mainComponent (main), slot (s)
 {
     const auto processor = c.getSlotProcessor (s);

@@ -7,8 +7,8 @@
 
 namespace corvane
 {
-VSTEditorViewport::VSTEditorViewport (MainComponentBase& main, int s, Parameterized& module)
-    : TWComponent (main.getResources()), mainComponent (main), slot (s), processor (module)
+VSTEditorViewport::VSTEditorViewport (MainComponentBase& main, Parameterized& module)
+    : TWComponent (main.getResources()), mainComponent (main), processor (module)
 {
     setInterceptsMouseClicks (false, true);
 }
@@ -71,7 +71,7 @@ void VSTEditorViewport::resized()
     for (size_t next = 0; next < layout.size();)
     {
         // A segment: the next entry, whatever it is, and the parameters behind it.
-        auto* section = sections.add (new ParameterSection (mainComponent, slot, processor));
+        auto* section = sections.add (new ParameterSection (mainComponent, processor));
         addOnTop (*section);
         if (layout[next] >= 0)
             section->addWidget (layout[next]);

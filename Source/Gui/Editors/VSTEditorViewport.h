@@ -19,7 +19,7 @@ namespace corvane
 class VSTEditorViewport : public TWComponent
 {
 public:
-    VSTEditorViewport (MainComponentBase& mainComponent, int slot, Parameterized& module);
+    VSTEditorViewport (MainComponentBase& mainComponent, Parameterized& module);
     ~VSTEditorViewport() override;
 
     /** The width in pixels the grid wants at `height` pixels. */
@@ -40,7 +40,6 @@ private:
     std::vector<int> askLayout (int maxRows) const;
 
     MainComponentBase& mainComponent;
-    const int slot;
     Parameterized& processor;
     juce::OwnedArray<ParameterSection> sections;
 

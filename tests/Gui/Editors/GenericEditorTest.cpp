@@ -42,7 +42,7 @@ protected:
 
     VSTEditorViewport& makeViewport (EditorStub& module, int w = 300, int h = 300)
     {
-        viewport = std::make_unique<VSTEditorViewport> (*window, 5, module);
+        viewport = std::make_unique<VSTEditorViewport> (*window, module);
         viewport->setSize (w, h);
         return *viewport;
     }
