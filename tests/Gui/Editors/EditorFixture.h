@@ -97,11 +97,12 @@ public:
 /** The Advanced screen as far as the strip is concerned: the strip across
     its whole area, refreshed as the real screen refreshes it; it notes the
     module choosers it is asked for. */
-class StripScreen : public AdvancedSection
+class StripScreen : public TWComponent,
+                    public AdvancedSection
 {
 public:
     StripScreen (MainComponent& main, TarnwickInterface& controller)
-        : AdvancedSection (main.getResources()), strip (main, controller)
+        : TWComponent (main.getResources()), strip (main, controller)
     {
         addAndMakeVisible (strip);
     }
