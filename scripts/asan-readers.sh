@@ -5,9 +5,9 @@
 # (settings, XML, patches, share texts, content folders, module files, image
 # frames of songs, the update information document) and the track annotators
 # with malformed, truncated and hostile input, the Advanced screen's controller
-# observer across its deletion, and the plug-in manager's table and tree. Fails
-# on any test failure or sanitizer report. Extra arguments go to cmake's
-# configure step.
+# observer across its deletion, the plug-in manager's table and tree, and the
+# module columns that keep a replaced module alive. Fails on any test failure or
+# sanitizer report. Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
@@ -40,3 +40,5 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
 fi
 (cd tests/Plugins/Browser && "${browser_runner[@]}" ../../../build-asan/tests/Plugins/Browser/corvane_plugin_browser_tests \
     --gtest_filter='PluginBrowserTest.DoubleClick*:PluginBrowserTest.Label*:PluginListModelTest*')
+# Module columns keep the module they show alive and free it with the column.
+build-asan/tests/Gui/corvane_gui_tests --gtest_filter='PluginDetailsTest.ARebuild*:PluginDetailsTest.TheEditorKind*:FileChooserTest.*'
