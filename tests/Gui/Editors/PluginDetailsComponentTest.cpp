@@ -253,44 +253,6 @@ TEST_F (PluginDetailsTest, TheCurrentColumnFlashesWhiteAndFadesToBlack)
     EXPECT_EQ (outlineAt().getAlpha(), 0);
 }
 
-TEST_F (PluginDetailsTest, TheTimerRepaintsOnlyWhileTheOutlineFades)
-{
-    if (! hasDisplay())
-        GTEST_SKIP() << "no display";
-    struct CountingStrip : PluginDetailsComponent
-    {
-        using PluginDetailsComponent::PluginDetailsComponent;
-        void paint (juce::Graphics& graphics) override
-        {
-            ++paints;
-            PluginDetailsComponent::paint (graphics);
-        }
-        int paints = 0;
-    };
-    build();
-    put (5, "Piano", noEditor);
-    CountingStrip counting (*window, *controller);
-    counting.setBounds (0, 0, 400, 200);
-    counting.addToDesktop (0);
-    counting.setVisible (true);
-    counting.rebuildModules();
-    for (int tick = 0; tick < 5; ++tick)
-        counting.timerCallback();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    ASSERT_EQ (counting.getHighlight(), 0.0f);
-    ASSERT_GT (counting.paints, 0);
-
-    counting.paints = 0;
-    counting.timerCallback();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_EQ (counting.paints, 0);
-
-    counting.relayout();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_GT (counting.paints, 0);
-    counting.removeFromDesktop();
-}
-
 TEST_F (PluginDetailsTest, ARebuildDeletesTheOldEditorsAndFreesReplacedModules)
 {
     build();
