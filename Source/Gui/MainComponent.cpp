@@ -8,6 +8,7 @@
 #include "Engine/Processors/PluginManager.h"
 #include "Gui/AdvancedSection.h"
 #include "Gui/CloseButton.h"
+#include "Gui/EULAComponent.h"
 #include "Gui/HelpComponent.h"
 #include "Gui/OpenUrl.h"
 #include "Gui/SectionFactory.h"
@@ -115,6 +116,11 @@ HelpComponent* MainComponent::createHelpComponent (int pageId)
     if (auto* tw = dynamic_cast<TWComponent*> (section.get()))
         return tw->createHelpComponent (pageId);
     return nullptr;
+}
+
+juce::String MainComponent::getHelpLinkDomain() const
+{
+    return controller.getSettingsFile().getValue ("helpLinkDomain", defaultHelpLinkDomain);
 }
 
 juce::Component* MainComponent::getHelpOverlay() const { return helpOverlay.get(); }
@@ -248,6 +254,12 @@ bool MainComponent::setMainContent (std::unique_ptr<juce::Component> component, 
     {
         removeChildComponent (section.get());
         section.reset();
+    }
+    // Until this version's agreement is accepted, every section request shows the agreement instead.
+    if (controller.isNewVersionStart())
+    {
+        controller.log ("Show EULA");
+        component = std::make_unique<EULAComponent> (*this, controller);
     }
     section = std::move (component);
     addAndMakeVisible (*section);

@@ -52,6 +52,8 @@ public:
     void resized() override;
     int getNumRows() override;
     HelpComponent* createHelpComponent (int pageId) override;
+    /** The setting "helpLinkDomain". */
+    juce::String getHelpLinkDomain() const override;
     void timerCallback() override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     void buttonClicked (juce::Button* button) override;

@@ -19,7 +19,14 @@ class TWSelectionSliderListener;
 class MainComponentBase : public TWComponent
 {
 public:
+    /** The maker's web domain that help texts turn into a link, unless the
+        setting "helpLinkDomain" names another. */
+    static constexpr const char* defaultHelpLinkDomain = "vennor.example";
+
     explicit MainComponentBase (UIResources* resources) : TWComponent (resources) {}
+
+    /** The domain the help pages look for in their texts (read once per page). */
+    virtual juce::String getHelpLinkDomain() const { return defaultHelpLinkDomain; }
 
     /** Closes the top box: the message box when one is shown, else the
         overlay page. */

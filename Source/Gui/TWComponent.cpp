@@ -2,6 +2,7 @@
 
 #include "Application/TarnwickInterface.h"
 #include "Gui/CloseButton.h"
+#include "Gui/HelpComponent.h"
 #include "Gui/MainComponentBase.h"
 #include "Gui/ScalableSVG.h"
 #include "Gui/TWButton.h"
@@ -302,6 +303,17 @@ void TWComponent::addHelpPage (int helpId, HelpPageList& pages, juce::Component*
                                .getUnion (areaIn (main, second != nullptr ? *second : *target));
     (*helpRectangles)[helpId] = rectangle;
     pages.add (helpId);
+}
+
+HelpComponent* TWComponent::createHelpComponent (const juce::String& title, int pageWidth, const HelpPageList& pages,
+                                                 int firstPageIndex, int screenClass)
+{
+    if (helpRectangles == nullptr)
+        helpRectangles = std::make_unique<std::map<int, juce::Rectangle<int>>>();
+    auto help = std::make_unique<HelpComponent> (resources, *this, title, pageWidth, pages, *helpRectangles,
+                                                 firstPageIndex, screenClass);
+    help->showPage();
+    return help.release();
 }
 
 int TWComponent::setBoundsInRows (int x, int y, int width, int extraSixths)

@@ -63,6 +63,14 @@ public:
         return nullptr;
     }
 
+    /** A new help component (caller-owned) over this component's help
+        rectangles, already showing the page at `firstPageIndex` of `pages`.
+        `pageWidth`: width of the free-standing page texts; `screenClass` 1
+        marks a small screen. Screens call it from their virtual form after
+        registering their pages. */
+    HelpComponent* createHelpComponent (const juce::String& title, int pageWidth, const HelpPageList& pages,
+                                        int firstPageIndex, int screenClass);
+
     /** Registers this component's widgets on `helpOwner` with `addHelpPage`. */
     virtual void addHelpMarkers (TWComponent& helpOwner, HelpPageList& pages) { juce::ignoreUnused (helpOwner, pages); }
 

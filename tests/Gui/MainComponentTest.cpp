@@ -107,6 +107,7 @@ protected:
                                                          resources.get());
         // The update check of the first tick must stay on this machine.
         controller->getSettingsFile().setValue ("updateInfoUrl", closedUpdateAddress);
+        controller->getSettingsFile().setValue ("eula-standalone", "1.2.1"); // past the agreement screen
         for (const auto& key : settings.getAllKeys())
             controller->getSettingsFile().setValue (key, settings[key]);
         main = std::make_unique<MainComponent> (*controller, ModeList(), &checkerThread, factory);
