@@ -1,8 +1,10 @@
 #include "MainWindowScreens.h"
 
+#include "Gui/HelpComponent.h"
 #include "Gui/MainComponent.h"
 #include "Gui/SectionFactory.h"
 #include "Gui/TWList.h"
+#include "HelpTourSection.h"
 #include "ScreenController.h"
 
 namespace corvane::screenshots
@@ -14,6 +16,8 @@ class MainWindowScreen : public juce::Component
 public:
     MainWindowScreen (UIResources& resources, MainWindowState s) : state (s), controller (resources)
     {
+        if (state != MainWindowState::agreement)
+            controller.get().acceptEula();
         main = std::make_unique<MainComponent> (controller.get(), ModeList(), nullptr, factory);
         main->stopTimer();
         addAndMakeVisible (*main);
@@ -38,9 +42,20 @@ public:
         main->timerCallback();
         if (state == MainWindowState::settingsColumn)
             main->setHelpMode (true);
+        if (state == MainWindowState::helpStandalone || state == MainWindowState::helpWidget)
+            showHelpPage (state == MainWindowState::helpStandalone ? 1 : 2);
     }
 
 private:
+    void showHelpPage (int index)
+    {
+        main->setMainContent (std::make_unique<HelpTourSection> (main->getResources()), false);
+        main->showHelp();
+        if (auto* help = dynamic_cast<HelpComponent*> (main->getHelpOverlay()))
+            for (int i = 0; i < index; ++i)
+                help->buttonClicked (help->getNextButton());
+    }
+
     /** A list of twelve effects opened as the user clicks it, its fourth item chosen. */
     void showPicker()
     {

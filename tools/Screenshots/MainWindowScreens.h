@@ -14,8 +14,11 @@ enum class MainWindowState
     firstTick,
     errorBox,
     confirmBox,
-    picker,        ///< the picker of a list of twelve effects
-    settingsColumn ///< the Advanced screen with its settings column shown
+    picker,         ///< the picker of a list of twelve effects
+    settingsColumn, ///< the Advanced screen with its settings column shown
+    agreement,      ///< the first start of a new version
+    helpStandalone, ///< a free-standing help page with its picture
+    helpWidget      ///< a help page that explains a knob
 };
 
 /** The main component over a controller of its own: a user folder in a
