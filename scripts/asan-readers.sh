@@ -5,9 +5,11 @@
 # (settings, XML, patches, share texts, content folders, module files, image
 # frames of songs, the update information document) and the track annotators
 # with malformed, truncated and hostile input, the Advanced screen's controller
-# observer across its deletion, the plug-in manager's table and tree, and the
-# module columns that keep a replaced module alive. Fails on any test failure or
-# sanitizer report. Extra arguments go to cmake's configure step.
+# observer across its deletion, the plug-in manager's table and tree, the
+# module columns that keep a replaced module alive, and the pages that delete
+# themselves or their buttons from inside a click (help paging, the agreement
+# screen). Fails on any test failure or sanitizer report. Extra arguments go to
+# cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
@@ -42,3 +44,4 @@ fi
     --gtest_filter='PluginBrowserTest.DoubleClick*:PluginBrowserTest.Label*:PluginListModelTest*')
 # Module columns keep the module they show alive and free it with the column.
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='PluginDetailsTest.ARebuild*:PluginDetailsTest.TheEditorKind*:FileChooserTest.*'
+build-asan/tests/Gui/corvane_gui_tests --gtest_filter='HelpComponentTest*:EULAComponentTest*'

@@ -53,9 +53,9 @@ void HelpComponent::showPage()
     if (overlay != nullptr)
         removeChildComponent (overlay.get());
     if (explains)
-        overlay = std::make_unique<ComponentOverlayComponent> (explained, juce::Colour (dimmingColour));
+        overlay = std::make_unique<ComponentOverlayComponent> (explained, juce::Colour (OverlayComponent::dimmingColour));
     else
-        overlay = std::make_unique<FullOverlayComponent> (juce::Colour (dimmingColour));
+        overlay = std::make_unique<FullOverlayComponent> (juce::Colour (OverlayComponent::dimmingColour));
     addAndMakeVisible (*overlay);
 
     const auto& main = getOwnerBounds();

@@ -34,9 +34,6 @@ public:
         right
     };
 
-    /** The dimming colour of both overlay kinds. */
-    static constexpr juce::uint32 dimmingColour = 0xb3000000;
-
     /** `owner`: the section whose pages these are; `helpPages`: its help
         rectangles (main-component coordinates), kept by reference;
         `textWidth`: width of free-standing texts; `screenClass` 1 marks a

@@ -365,7 +365,7 @@ void MainComponent::showHelp()
     closeButton->toFront (false);
     closeButton->setVisible (true);
     controller.getSettingsFile().setValue ("help-visited", 2);
-    if (helpOverlay != nullptr)
+    if (helpOverlay != nullptr && helpOverlay->isShowing())
         helpOverlay->grabKeyboardFocus();
 }
 

@@ -124,6 +124,11 @@ TEST_F (ProgramStartUpTest, TicksFollowTheWindowAndTheRecordingIsStoredAtQuit)
     EXPECT_GE (millisecondsUntil (hasPorts), 0) << jackPorts().joinIntoString (" ");
 
     terminate (*program);
+    // A first start shows the agreement screen, which closes with the program.
+    const auto lines = logLines();
+    EXPECT_GT (lines.indexOf ("Show EULA"), lines.indexOf ("Showing main window"));
+    EXPECT_GT (lines.indexOf ("Close EULA"), lines.indexOf ("Show EULA"));
+    EXPECT_LT (lines.indexOf ("Close EULA"), lines.indexOf ("Exit Ended"));
     EXPECT_TRUE (recordings().getChildFile ("zarn.events").existsAsFile());
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatReader> reader (

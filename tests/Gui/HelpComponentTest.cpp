@@ -23,6 +23,8 @@ public:
         addAndMakeVisible (empty);
     }
 
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
+
     void resized() override
     {
         knob.setBounds (100, 200, 80, 80);
@@ -190,18 +192,16 @@ TEST_F (HelpComponentTest, TheExplainedWidgetStaysUsableAndTheRestIsDimmed)
         order.add (child);
     EXPECT_EQ (order, expected);
 
-    // The dimming: black at alpha 0.7, which turns white into 30 percent grey.
-    juce::Image image (juce::Image::ARGB, 20, 20, true);
-    image.clear (image.getBounds(), juce::Colours::white);
+    // The dimming: black at alpha 0.7, which turns the white section into 30 percent grey on every side.
+    EXPECT_EQ (juce::Colour (OverlayComponent::dimmingColour), juce::Colours::black.withAlpha ((juce::uint8) 179));
+    const auto image = main->createComponentSnapshot (main->getLocalBounds(), true, 1.0f);
+    for (const auto point : { juce::Point<int> (500, 100), juce::Point<int> (50, knobInMain.getCentreY()),
+                              juce::Point<int> (800, knobInMain.getCentreY()), juce::Point<int> (500, 500) })
     {
-        juce::Graphics g (image);
-        OverlayComponent dim (juce::Colour (HelpComponent::dimmingColour));
-        dim.setSize (20, 20);
-        dim.paint (g);
+        const auto p = image.getPixelAt (point.x, point.y);
+        EXPECT_NEAR (p.getRed(), 77, 1) << point.toString();
+        EXPECT_NEAR (p.getBlue(), 77, 1) << point.toString();
     }
-    EXPECT_EQ (juce::Colour (HelpComponent::dimmingColour), juce::Colours::black.withAlpha ((juce::uint8) 179));
-    EXPECT_NEAR (image.getPixelAt (10, 10).getRed(), 77, 1);
-    EXPECT_NEAR (image.getPixelAt (10, 10).getBlue(), 77, 1);
 }
 
 TEST_F (HelpComponentTest, FreeStandingPagesAreCentredOverAFullOverlay)
