@@ -1,8 +1,8 @@
-#include "Application/ControllerFixture.h"
 #include "Engine/Player/VorlanPlayer.h"
 #include "Gui/AdvancedSection.h"
 #include "Gui/GuiTest.h"
 #include "Gui/MainComponent.h"
+#include "Gui/MainWindowFixture.h"
 #include "Gui/RecordingLauncher.h"
 #include "Gui/SectionFactory.h"
 #include "Gui/SelectorComponent.h"
@@ -76,46 +76,14 @@ public:
     int scriptEditors = 0;
 };
 
-class MainComponentTest : public ControllerFixture
+class MainComponentTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ControllerFixture::SetUp();
-        gui = std::make_unique<ScopedGuiForTests>();
-        resources = std::make_unique<UIResources>();
-        writeThemeColours (*resources);
-        lookAndFeel = std::make_unique<TWLookAndFeel> (*resources);
-        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
-    }
-
-    void TearDown() override
-    {
-        main.reset();
-        controller.reset();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        lookAndFeel.reset();
-        resources.reset();
-        gui.reset();
-        ControllerFixture::TearDown();
-    }
-
-    /** The controller with these settings, then the main component at 1000 x 667. */
+    /** Past the agreement screen, with the fake factory. */
     MainComponent& build (const juce::StringPairArray& settings = {})
     {
-        controller = std::make_unique<LoaderController> (20, "Corvane", "1.2.1", false, "Standalone", audioSystems(),
-                                                         resources.get());
-        // The update check of the first tick must stay on this machine.
-        controller->getSettingsFile().setValue ("updateInfoUrl", closedUpdateAddress);
-        controller->getSettingsFile().setValue ("eula-standalone", "1.2.1"); // past the agreement screen
-        for (const auto& key : settings.getAllKeys())
-            controller->getSettingsFile().setValue (key, settings[key]);
-        main = std::make_unique<MainComponent> (*controller, ModeList(), &checkerThread, factory);
-        main->setSize (1000, 667);
-        return *main;
+        return MainWindowFixture::build (juce::String ("1.2.1"), nullptr, &factory, settings);
     }
-
-    void tick() { main->timerCallback(); }
 
     bool press (int key) { return main->keyPressed (juce::KeyPress (key), main.get()); }
 
@@ -126,15 +94,7 @@ protected:
         return p;
     }
 
-    std::unique_ptr<ScopedGuiForTests> gui;
-    std::unique_ptr<UIResources> resources;
-    std::unique_ptr<TWLookAndFeel> lookAndFeel;
-    const juce::String closedUpdateAddress = "http://127.0.0.1:" + juce::String (test::LoopbackHttpServer::closedPort())
-                                             + "/downloads/updateinfo.json";
-    UpdateCheckerThread checkerThread { "Corvane" };
     FakeSectionFactory factory;
-    std::unique_ptr<LoaderController> controller;
-    std::unique_ptr<MainComponent> main;
 };
 
 struct Answers : DialogListener2

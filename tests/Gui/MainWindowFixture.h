@@ -4,6 +4,7 @@
 #include "Gui/MainComponent.h"
 #include "Gui/SectionFactory.h"
 #include "Gui/TWLookAndFeel.h"
+#include "Support/LoopbackHttpServer.h"
 #include "Support/ScopedGuiForTests.h"
 
 #include <optional>
@@ -12,7 +13,7 @@ namespace corvane::test
 {
 /** A main component at 1000 x 667 over a controller of its own (bass
     edition, version "1.2.1", patch loads only noted), with the house look
-    and feel; the program's section factory. */
+    and feel; the program's section factory unless a test gives its own. */
 class MainWindowFixture : public ControllerFixture
 {
 protected:
@@ -38,15 +39,22 @@ protected:
     }
 
     /** The agreement is accepted unless `agreed` says otherwise (absent: never
-        accepted); `otherResources` stand in for the program's archive. */
+        accepted); `otherResources` stand in for the program's archive;
+        `settings` are set before the main component reads them. */
     MainComponent& build (std::optional<juce::String> agreed = juce::String ("1.2.1"),
-                          UIResources* otherResources = nullptr)
+                          UIResources* otherResources = nullptr, SectionFactory* sections = nullptr,
+                          const juce::StringPairArray& settings = {})
     {
         controller = std::make_unique<LoaderController> (20, "Corvane", "1.2.1", false, "Standalone", audioSystems(),
                                                          otherResources != nullptr ? otherResources : resources.get());
+        // The update check of the first tick must stay on this machine.
+        controller->getSettingsFile().setValue ("updateInfoUrl", closedUpdateAddress);
         if (agreed.has_value())
             controller->getSettingsFile().setValue ("eula-standalone", *agreed);
-        main = std::make_unique<MainComponent> (*controller, ModeList(), &checkerThread, factory);
+        for (const auto& key : settings.getAllKeys())
+            controller->getSettingsFile().setValue (key, settings[key]);
+        main = std::make_unique<MainComponent> (*controller, ModeList(), &checkerThread,
+                                                sections != nullptr ? *sections : defaultSections);
         main->setSize (1000, 667);
         main->setVisible (true); // hit tests look at visible components only
         return *main;
@@ -59,8 +67,10 @@ protected:
     std::unique_ptr<ScopedGuiForTests> gui;
     std::unique_ptr<UIResources> resources;
     std::unique_ptr<TWLookAndFeel> lookAndFeel;
+    const juce::String closedUpdateAddress = "http://127.0.0.1:" + juce::String (LoopbackHttpServer::closedPort())
+                                             + "/downloads/updateinfo.json";
     UpdateCheckerThread checkerThread { "Corvane" };
-    SectionFactory factory;
+    SectionFactory defaultSections;
     std::unique_ptr<LoaderController> controller;
     std::unique_ptr<MainComponent> main;
 };
