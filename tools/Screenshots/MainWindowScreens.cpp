@@ -16,8 +16,8 @@ class MainWindowScreen : public juce::Component
 public:
     MainWindowScreen (UIResources& resources, MainWindowState s) : state (s), controller (resources)
     {
-        if (state != MainWindowState::agreement)
-            controller.get().acceptEula();
+        if (state == MainWindowState::agreement)
+            controller.get().getSettingsFile().removeValue ("eula-standalone");
         main = std::make_unique<MainComponent> (controller.get(), ModeList(), nullptr, factory);
         main->stopTimer();
         addAndMakeVisible (*main);

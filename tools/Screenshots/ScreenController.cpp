@@ -47,6 +47,8 @@ ScreenController::ScreenController (UIResources& resources, float averageLoad, f
             return std::make_unique<FixedLoadAudioSystem> (engine, name, saved, log, averageLoad, peakLoad);
         },
         &resources);
+    // Past the agreement screen, which would stand in for every section; its own screen takes it back.
+    controller->acceptEula();
 }
 
 ScreenController::~ScreenController()

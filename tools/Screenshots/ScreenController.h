@@ -8,8 +8,9 @@
 namespace corvane::screenshots
 {
 /** A controller for screens that need one: its user folder in a temporary
-    folder (removed again), no audio device and no MIDI ports; its audio
-    system reports the given CPU loads (shares of one core). */
+    folder (removed again), no audio device and no MIDI ports, this version's
+    agreement accepted; its audio system reports the given CPU loads (shares
+    of one core). */
 class ScreenController
 {
 public:
