@@ -66,14 +66,13 @@ TarnwickInterface::TarnwickInterface (int productKind, const juce::String& produ
 
     if (isNewVersionStart())
     {
-        // Nothing accepts the agreement yet, so every start counts as a new
-        // version's: replacing the files here would undo, at each start, what
-        // the user changed in a factory patch or script. Only missing ones are
-        // written until the agreement can be accepted.
+        // Until this version's agreement is accepted every start puts the
+        // shipped factory patches and scripts back (files without write bits
+        // are kept); afterwards the user's changes to them stay.
         writeLine ("Creating Preset Patches");
-        installFactoryPatches (FactoryFileWriter::Mode::onlyMissing);
+        installFactoryPatches();
         writeLine ("Creating MIDI Machines");
-        installDefaultMidiMachines (FactoryFileWriter::Mode::onlyMissing);
+        installDefaultMidiMachines();
     }
 
     saveSettingsFallback();

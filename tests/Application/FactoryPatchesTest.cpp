@@ -84,19 +84,38 @@ TEST_F (FactoryPatchesTest, AReinstallRestoresAChangedFactoryPatchAndLeavesOther
     EXPECT_EQ (patchFile ("My Patch").loadFileAsString(), "mine");
 }
 
-TEST_F (FactoryPatchesTest, AStartWritesOnlyMissingPatchesAndTheExplicitInstallRestores)
+TEST_F (FactoryPatchesTest, StartsRewriteTheFactoryFilesUntilTheAgreementIsAccepted)
 {
     start();
-    ASSERT_TRUE (patchFile ("Weeping").replaceWithText ("my weeping"));
-    ASSERT_TRUE (patchFile ("Sub bass").deleteFile());
-    controller.reset();
+    const auto script = [this] { return controller->getUserFolder ("MIDIMachines").getChildFile ("Harmonizer.lua"); };
+    const auto shippedScript = script().loadFileAsString();
+    ASSERT_TRUE (shippedScript.isNotEmpty());
+    const auto change = [&] {
+        ASSERT_TRUE (patchFile ("Pianoman").replaceWithText ("my piano"));
+        ASSERT_TRUE (patchFile ("Sub bass").deleteFile());
+        ASSERT_TRUE (script().replaceWithText ("-- my harmonies"));
+    };
 
+    // Not accepted: the next start is a new version's again and puts the shipped files back.
+    change();
+    controller.reset();
     start();
     ASSERT_TRUE (controller->isNewVersionStart());
-    EXPECT_EQ (patchFile ("Weeping").loadFileAsString(), "my weeping");
+    EXPECT_EQ (patchFile ("Pianoman").loadFileAsString(), getFactoryPatchText (20, "Pianoman"));
     EXPECT_EQ (patchFile ("Sub bass").loadFileAsString(), getFactoryPatchText (20, "Sub bass"));
-    controller->installFactoryPatches();
-    EXPECT_EQ (patchFile ("Weeping").loadFileAsString(), getFactoryPatchText (20, "Weeping"));
+    EXPECT_EQ (script().loadFileAsString(), shippedScript);
+
+    // Accepted and quit normally: the user's changes stay.
+    controller->acceptEula();
+    controller.reset();
+    start();
+    ASSERT_FALSE (controller->isNewVersionStart());
+    change();
+    controller.reset();
+    start();
+    EXPECT_EQ (patchFile ("Pianoman").loadFileAsString(), "my piano");
+    EXPECT_FALSE (patchFile ("Sub bass").exists());
+    EXPECT_EQ (script().loadFileAsString(), "-- my harmonies");
 }
 
 TEST_F (FactoryPatchesTest, AReadOnlyFactoryPatchIsKeptAndTheRestIsWritten)

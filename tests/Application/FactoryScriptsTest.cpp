@@ -132,21 +132,6 @@ TEST_F (FactoryScriptsTest, AReadOnlyScriptIsKeptAndTheOthersAreWritten)
     scriptFile ("Auto Vibrato").setReadOnly (false);
 }
 
-TEST_F (FactoryScriptsTest, AStartWritesOnlyMissingScriptsAndAnExplicitInstallRestoresThem)
-{
-    make().reset();
-    ASSERT_TRUE (scriptFile ("Harmonizer").replaceWithText ("-- my harmonies"));
-    ASSERT_TRUE (scriptFile ("Helpers/Chords").deleteFile());
-
-    auto controller = make();
-    ASSERT_TRUE (controller->isNewVersionStart());
-    EXPECT_EQ (scriptFile ("Harmonizer").loadFileAsString(), "-- my harmonies");
-    EXPECT_EQ (bytesOf ("Helpers/Chords"), factoryBytes ("Helpers/Chords"));
-
-    controller->installDefaultMidiMachines();
-    EXPECT_EQ (bytesOf ("Harmonizer"), factoryBytes ("Harmonizer"));
-}
-
 TEST_F (FactoryScriptsTest, EachExampleLoadsFromItsFileWithItsWidgetsDescriptionAndLink)
 {
     auto controller = make();
