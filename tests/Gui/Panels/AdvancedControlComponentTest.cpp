@@ -30,6 +30,7 @@ protected:
     MainComponent& buildMain (int kind = ProductKinds::bass)
     {
         buildController (kind);
+        controller->acceptEula(); // past the agreement screen
         main = std::make_unique<MainComponent> (*controller, ModeList(), &checkerThread, factory);
         main->stopTimer();
         main->setSize (1280, 650);

@@ -22,6 +22,7 @@ protected:
     {
         PanelTest::SetUp();
         buildController();
+        controller->acceptEula(); // past the agreement screen
         controller->getSettingsFile().setValue (
             "updateInfoUrl", "http://127.0.0.1:" + juce::String (test::LoopbackHttpServer::closedPort()) + "/");
         main = std::make_unique<MainComponent> (*controller, ModeList(), nullptr, factory);
