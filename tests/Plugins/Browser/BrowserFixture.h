@@ -96,6 +96,7 @@ protected:
 
     PluginBrowser& open()
     {
+        controller->acceptEula(); // past the agreement screen
         window = std::make_unique<NotingMainComponent> (*controller, ModeList(), nullptr, factory);
         window->stopTimer();
         window->setSize (1000, 667);
