@@ -15,6 +15,7 @@ TEST_F (ProgramSectionFactoryTest, ProgramFactoryOpensThePluginBrowserFromTheFoo
     writeThemeColours (resources);
     auto controller = std::make_unique<TarnwickInterface> (20, "Corvane", "1.2.1", false, "Standalone", audioSystems(),
                                                            &resources);
+    controller->acceptEula(); // past the agreement screen
     ProgramSectionFactory factory;
     {
         MainComponent main (*controller, ModeList(), nullptr, factory);

@@ -161,6 +161,7 @@ protected:
     MainComponent& build (const juce::StringPairArray& settings = {})
     {
         window.reset();
+        controller->acceptEula(); // past the agreement screen
         for (const auto& key : settings.getAllKeys())
             controller->getSettingsFile().setValue (key, settings[key]);
         window = std::make_unique<MainComponent> (*controller, ModeList(), &checkerThread, factory);
