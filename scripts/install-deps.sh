@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source libjack-jackd2-dev libasound2-dev
     libflac-dev libvorbis-dev libogg-dev
-    libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libpng-dev libjpeg-dev libjpeg62-turbo-dev zlib1g-dev
+    libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libssl-dev libpng-dev libjpeg-dev libjpeg62-turbo-dev zlib1g-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     liblua5.2-dev libfftw3-dev jackd2 xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev
