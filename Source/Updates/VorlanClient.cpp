@@ -13,6 +13,11 @@ bool hasWebScheme (const juce::URL& url)
     const auto address = url.toString (false);
     return address.startsWithIgnoreCase ("http://") || address.startsWithIgnoreCase ("https://");
 }
+/** Names the host only: a user path holds the ticket, a renew body the e-mail address. */
+void logFailure (const juce::String& host, const char* kind)
+{
+    juce::Logger::writeToLog (juce::String ("Download server ") + host + ": the " + kind + " request failed");
+}
 } // namespace
 
 VorlanClient::VorlanClient (const juce::String& base, const juce::String& id) : VorlanClient (base, id, Limits {}) {}
@@ -170,6 +175,7 @@ void VorlanClient::takeReply()
         return;
 
     const auto subPath = request.getSubPath();
+    const auto host = request.getDomain();
     request = juce::URL();
     complete.store (false, std::memory_order_relaxed);
     const auto delivered = std::move (reply);
@@ -179,6 +185,7 @@ void VorlanClient::takeReply()
     {
         if (delivered.isEmpty())
         {
+            logFailure (host, "hello");
             notifyHelloFinished (false);
         }
         else
@@ -189,6 +196,8 @@ void VorlanClient::takeReply()
     }
     else if (subPath == "renew")
     {
+        if (delivered.getSize() != 3)
+            logFailure (host, "ticket");
         notifyTicketRequestFinished (delivered.getSize() == 3);
     }
     else
@@ -196,7 +205,10 @@ void VorlanClient::takeReply()
         if (status == 202)
             ticket.clear();
         if (delivered.isEmpty())
+        {
+            logFailure (host, "download");
             notifyRequestFailed();
+        }
         else
             notifyResponseReceived (subPath, status, delivered);
     }
