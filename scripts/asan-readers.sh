@@ -45,3 +45,5 @@ fi
 # Module columns keep the module they show alive and free it with the column.
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='PluginDetailsTest.ARebuild*:PluginDetailsTest.TheEditorKind*:FileChooserTest.*'
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='HelpComponentTest*:EULAComponentTest*'
+# The download client against hostile servers and server keys.
+build-asan/tests/Updates/corvane_updates_tests --gtest_filter='VorlanClientCrypto.*:VorlanClientTest.RepliesBeyond*:VorlanClientTest.DestroyingTheClient*:VorlanClientTest.OnlyWebAddresses*:VorlanClientTest.KeysThatMake*'

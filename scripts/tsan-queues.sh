@@ -7,7 +7,8 @@
 # convolver's worker hand-over, the effects' parameter changes against running
 # blocks, the synthesiser modules' edits against running blocks, the shared
 # sample tables made by models on several threads at once and a Lua machine's
-# blocks against the message thread's parameter edits. Fails on any test
+# blocks against the message thread's parameter edits, and the download
+# client's hand-over from its worker to its timer. Fails on any test
 # failure or sanitizer report.
 # Extra arguments go to cmake's configure step.
 set -euo pipefail
@@ -20,7 +21,8 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
     cmake -S . -B build-tsan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCORVANE_SANITIZE_THREAD=ON -DCORVANE_BUILD_BENCHMARKS=OFF "$@"
 fi
-cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests corvane_convolution_tests corvane_effects_tests corvane_song_tests corvane_scripted_tests corvane_instruments_tests corvane_lua_tests
+cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests corvane_convolution_tests corvane_effects_tests corvane_song_tests corvane_scripted_tests corvane_instruments_tests corvane_lua_tests \
+    corvane_updates_tests
 # halt_on_error makes the first report fail the run instead of only being printed.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Engine/corvane_engine_tests --gtest_filter='LockFreeQueue*:ModulePreparationThreads*:ExternalProcessorTest.Swapped*:VorlanFilterContext.BanksReplacedWhileVoicesStart'
@@ -39,3 +41,6 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
 # A Lua machine's blocks against parameter edits, and the host lock's waits.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/MidiProcessors/Lua/corvane_lua_tests --gtest_filter='LuaMachineThreads*:LuaRunaway.DeadlineStartsOnceTheLockIsHeld'
+# The download client's worker writes the reply that its timer hands over.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+    build-tsan/tests/Updates/corvane_updates_tests --gtest_filter='VorlanClientTest.HelloBeforeRenew*:VorlanClientTest.ListenersMay*:VorlanClientTest.ASecondRequest*:VorlanClientTest.DestroyingTheClient*:VorlanClientTest.RepliesBeyond*'

@@ -126,6 +126,9 @@ public:
     static bool encryptBlocks (const uint8_t* key, const uint8_t* iv, uint8_t* data, size_t length);
 
 protected:
+    /** For a client shown in a given state without a server (the screenshot tool). */
+    void setServerKey (const juce::String& key) { serverKey = key; }
+
     virtual void notifyHelloFinished (bool ok);
     virtual void notifyTicketRequestFinished (bool ok);
     virtual void notifyResponseReceived (const juce::String& subPath, int status, const juce::MemoryBlock& reply);

@@ -3,6 +3,7 @@
 #include "EditorScreens.h"
 #include "FrameScreens.h"
 #include "ListScreens.h"
+#include "LoginScreens.h"
 #include "MainWindowScreens.h"
 #include "PluginBrowserScreens.h"
 #include "RackFrameScreens.h"
@@ -63,6 +64,10 @@ const std::vector<Screen>& getScreens()
             { "plugin-browser.png", 1000, 667, [] (UIResources& r) { return makePluginBrowserScreen (r, PluginBrowserState::page); } },
             { "plugin-scan-console.png", 1000, 667, [] (UIResources& r) { return makePluginBrowserScreen (r, PluginBrowserState::scanConsole); } },
             { "plugin-folders.png", 1000, 667, [] (UIResources& r) { return makePluginBrowserScreen (r, PluginBrowserState::folderManager); } },
+            { "login-not-connected.png", 520, 200, [] (UIResources& r) { return makeLoginScreen (r, LoginState::notConnected); } },
+            { "login-ready.png", 520, 200, [] (UIResources& r) { return makeLoginScreen (r, LoginState::ready); } },
+            { "login-waiting.png", 520, 200, [] (UIResources& r) { return makeLoginScreen (r, LoginState::waiting); } },
+            { "login-sent.png", 520, 200, [] (UIResources& r) { return makeLoginScreen (r, LoginState::sent); } },
         };
         addStyledScreens (list);
         list.push_back ({ "module-strip.png", 1000, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::overview); } });
