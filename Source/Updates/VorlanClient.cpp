@@ -42,7 +42,7 @@ VorlanClient::~VorlanClient()
         juce::Thread::sleep (2);
 }
 
-bool VorlanClient::isValidTicket (const juce::String& text)
+bool DownloadTicket::isValid (const juce::String& text)
 {
     return text.length() >= 12 && text.length() <= 24 && text.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789");
 }
@@ -80,7 +80,7 @@ bool VorlanClient::requestTicket (const juce::String& email)
 
 bool VorlanClient::requestUserPath (const juce::String& path)
 {
-    if (isBusy() || ! isValidTicket (ticket))
+    if (isBusy() || ! DownloadTicket::isValid (ticket))
         return false;
     return sendRequest (juce::URL (baseAddress + "/user/" + ticket + "/" + path));
 }

@@ -11,6 +11,13 @@
 
 namespace corvane
 {
+/** The download ticket the server e-mails: the key to "/user/" requests. */
+struct DownloadTicket
+{
+    /** 12 to 24 characters, each a lower-case letter or a digit. */
+    static bool isValid (const juce::String& text);
+};
+
 /** The client of the download server. It runs one HTTP POST at a time on its
     worker thread, reads the reply in chunks, and on the message thread (a
     100 ms timer) hands the finished reply to its listeners.
@@ -101,9 +108,6 @@ public:
     const juce::String& getTicket() const noexcept { return ticket; }
     void setTicket (const juce::String& newTicket) { ticket = newTicket; }
     void clearTicket() { ticket.clear(); }
-
-    /** A download ticket: 12 to 24 characters, each a lower-case letter or a digit. */
-    static bool isValidTicket (const juce::String& text);
 
     //==============================================================================
     // The ticket request's cryptography. Any thread.
