@@ -52,7 +52,15 @@ void VorlanClient::sayHello()
 {
     if (isBusy())
         return;
-    startRequest (juce::URL (baseAddress + "/hello"), helloExpectedBytes);
+    const juce::URL hello (baseAddress + "/hello");
+    if (! hasWebScheme (hello))
+    {
+        // The base address comes from outside: only http and https reach curl.
+        logFailure ({}, "hello");
+        refusedHelloPending = true;
+        return;
+    }
+    startRequest (hello, helloExpectedBytes);
 }
 
 bool VorlanClient::requestTicket (const juce::String& email)
@@ -160,6 +168,11 @@ void VorlanClient::runRequest()
 
 void VorlanClient::takeReply()
 {
+    if (refusedHelloPending)
+    {
+        refusedHelloPending = false;
+        notifyHelloFinished (false);
+    }
     if (refusedRenewPending)
     {
         refusedRenewPending = false;

@@ -83,7 +83,9 @@ public:
 
     bool isBusy() const noexcept { return ! request.isEmpty(); }
 
-    /** Asks for the server's public key; does nothing while busy. */
+    /** Asks for the server's public key; does nothing while busy. A base
+        address that is not http or https sends nothing and is reported as
+        helloFinished (false) on the next tick. */
     void sayHello();
 
     /** Asks the server to e-mail a ticket. Without a server key, or while busy,
@@ -180,7 +182,7 @@ private:
     const juce::String clientId;
     juce::String serverKey;
     juce::String ticket;
-    bool refusedRenewPending = false;
+    bool refusedHelloPending = false, refusedRenewPending = false;
     juce::Array<Listener*> listeners;
 
     // The destructor reaches a request in flight through these.

@@ -280,6 +280,19 @@ TEST_F (VorlanClientTest, OnlyWebAddressesAreSent)
     }
     runFor (150);
     EXPECT_TRUE (listener.events.isEmpty());
+
+    // The base address of the server requests comes from outside as well.
+    for (const auto* base : { "file:///etc", "gopher://127.0.0.1:70" })
+    {
+        VorlanClient outside (base, machineId);
+        RecordingListener told;
+        outside.addListener (&told);
+        outside.sayHello();
+        EXPECT_FALSE (outside.isBusy()) << base;
+        EXPECT_FALSE (outside.requestTicket ("a@b.c")) << base;
+        runFor (150);
+        EXPECT_EQ (told.events, juce::StringArray ({ "hello failed" })) << base;
+    }
 }
 
 TEST_F (VorlanClientTest, KeysThatMakeNoSharedKeySendNoRenew)
