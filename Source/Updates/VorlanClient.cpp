@@ -104,7 +104,8 @@ bool VorlanClient::sendRequest (const juce::URL& url)
 void VorlanClient::startRequest (const juce::URL& url, juce::int64 expectedBytes)
 {
     jassert (! thread.isThreadRunning());
-    request = url;
+    // Built in place: the framework's copy assignment of an empty URL hands memcpy null pointers.
+    request.emplace (url);
     reply.reset();
     status = 0;
     bytesRead = 0;
@@ -116,7 +117,7 @@ void VorlanClient::startRequest (const juce::URL& url, juce::int64 expectedBytes
 //==============================================================================
 void VorlanClient::runRequest()
 {
-    juce::WebInputStream stream (request, true);
+    juce::WebInputStream stream (*request, true);
     stream.withNumRedirectsToFollow (maxRedirects);
     {
         const std::scoped_lock lock (streamLock);
@@ -187,9 +188,9 @@ void VorlanClient::takeReply()
     if (! complete.load (std::memory_order_acquire))
         return;
 
-    const auto subPath = request.getSubPath();
-    const auto host = request.getDomain();
-    request = juce::URL();
+    const auto subPath = request->getSubPath();
+    const auto host = request->getDomain();
+    request.reset();
     complete.store (false, std::memory_order_relaxed);
     const auto delivered = std::move (reply);
     reply = juce::MemoryBlock();

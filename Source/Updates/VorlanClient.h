@@ -81,7 +81,7 @@ public:
     void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
     void removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
 
-    bool isBusy() const noexcept { return ! request.isEmpty(); }
+    bool isBusy() const noexcept { return request.has_value(); }
 
     /** Asks for the server's public key; does nothing while busy. A base
         address that is not http or https sends nothing and is reported as
@@ -177,7 +177,8 @@ private:
     int status = 0;
     std::atomic<juce::int64> expectedSize { 0 };
     std::atomic<juce::int64> bytesRead { 0 };
-    juce::URL request;
+    /** Set from the issue of a request until the timer takes its reply. */
+    std::optional<juce::URL> request;
     std::atomic<bool> complete { false };
     const juce::String clientId;
     juce::String serverKey;
