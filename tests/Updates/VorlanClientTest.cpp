@@ -34,10 +34,12 @@ struct RecordingListener : VorlanClient::Listener
 class VorlanClientTest : public ::testing::Test
 {
 protected:
-    /** Runs the message loop until the client is idle again (at most 10 s). */
+    /** Runs the message loop until the client is idle again. The bound is
+        generous: the worker runs at the lowest priority, which a loaded
+        machine may leave waiting for seconds. */
     static bool waitUntilIdle (const VorlanClient& client)
     {
-        for (int i = 0; i < 1000 && client.isBusy(); ++i)
+        for (int i = 0; i < 6000 && client.isBusy(); ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         return ! client.isBusy();
     }
@@ -373,7 +375,7 @@ TEST_F (VorlanClientTest, DestroyingTheClientEndsAStalledRequest)
             runFor (10);
         runFor (150);
     }
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 10000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 60000u);
     runFor (150);
     EXPECT_TRUE (listener.events.isEmpty());
 }

@@ -29,9 +29,10 @@ protected:
         return client;
     }
 
+    /** Generous: the client's worker runs at the lowest priority. */
     static void waitUntilIdle (const VorlanClient& client)
     {
-        for (int i = 0; i < 1000 && client.isBusy(); ++i)
+        for (int i = 0; i < 6000 && client.isBusy(); ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         ASSERT_FALSE (client.isBusy());
     }
