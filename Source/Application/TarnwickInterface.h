@@ -53,7 +53,7 @@ public:
 
     /** Builds the audio system over the engine: product name, the stored device
         state (may be null) and the log. Tests give one with their own devices. */
-    using AudioSystemFactory = std::function<std::unique_ptr<JuceAudioSystem> (
+    using AudioSystemFactory = std::function<std::unique_ptr<AudioSystemManager> (
         VorlanEngine& engine, const juce::String& productName, const juce::XmlElement* savedState, juce::Logger* log)>;
 
     /** A patch load noted for the recording: the recorder's position when it was logged. */
@@ -290,7 +290,7 @@ private:
     std::unique_ptr<juce::FileLogger> logger;
     std::unique_ptr<juce::ApplicationProperties> settings;
     VorlanEngine::Ptr ownedEngine;
-    std::unique_ptr<JuceAudioSystem> audioSystem;
+    std::unique_ptr<AudioSystemManager> audioSystem;
 
     juce::String currentPatchName;
     juce::StringArray patchList;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Engine/Devices/AudioSystemManager.h"
 #include "Engine/Devices/MidiPortSystem.h"
 #include "Engine/Processors/Processor2.h"
 #include "Engine/Devices/MidiOutputDevice.h"
 #include "EngineStubs.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
+
+#include <memory>
 
 namespace corvane::test
 {
@@ -188,5 +191,167 @@ public:
     FakePortLog& log;
     juce::StringArray portNames, failing;
     bool hasSequencer;
+};
+/** An audio system of in-memory devices for the panels: the test sets the
+    device list, channel counts, rate, buffer, driver panel, MIDI inputs and the
+    error text the next setter returns; every device call is noted in `calls`.
+    Setters change the state the way a device manager would, and a device runs
+    once one is chosen. Blocks are driven by hand through `runBlock`. */
+class FakeAudioSystem final : public AudioSystemManager
+{
+public:
+    FakeAudioSystem (Processor2& engine, const juce::String& productName,
+                     std::unique_ptr<MidiPortSystem> ports = std::make_unique<NoMidiPorts>())
+        : AudioSystemManager (engine, productName, std::move (ports))
+    {
+    }
+
+    ~FakeAudioSystem() override { stopAudio(); }
+
+    std::unique_ptr<juce::XmlElement> createStateXml() override { return nullptr; }
+
+    juce::String startAudio() override
+    {
+        stopAudio();
+        if (currentDevice.isEmpty())
+            return "No device";
+        sampleRate.store (rate);
+        blockSize.store (buffer);
+        inputChannels.store (1);
+        outputChannels.store (2);
+        engine.prepareToPlay (rate, buffer);
+        return {};
+    }
+
+    juce::String stopAudio() override
+    {
+        if (getSampleRateInUse() > 0)
+            engine.releaseResources();
+        sampleRate.store (0);
+        blockSize.store (0);
+        return {};
+    }
+
+    void restartAudio() override
+    {
+        calls.add ("restartAudio");
+        startAudio();
+    }
+
+    juce::String getDeviceTypeName() override { return typeName; }
+    juce::StringArray getDeviceNames (bool) override { return devices; }
+    juce::String getCurrentDeviceName (bool) override { return currentDevice; }
+    int getInputChannel() override { return isRunning() ? inputChannel : -1; }
+    int getOutputChannelPair() override { return isRunning() ? outputPair : -1; }
+    juce::StringArray getInputChannelNames() override { return channelNames (isRunning() ? numInputs : 0, "in"); }
+    juce::StringArray getOutputChannelNames() override { return channelNames (isRunning() ? numOutputs : 0, "out"); }
+    int getSampleRate() override { return isRunning() ? rate : 0; }
+    int getBufferSize() override { return isRunning() ? buffer : 0; }
+
+    juce::String setDevices (const juce::String& inputName, const juce::String& outputName) override
+    {
+        calls.add ("setDevices " + inputName + "|" + outputName);
+        if (auto error = takeError(); error.isNotEmpty())
+            return error;
+        currentDevice = inputName;
+        rate = 44100;
+        buffer = 256;
+        inputChannel = 0;
+        outputPair = 0;
+        startAudio();
+        return {};
+    }
+
+    juce::String setInputChannel (int channel) override
+    {
+        calls.add ("setInputChannel " + juce::String (channel));
+        if (auto error = takeError(); error.isNotEmpty())
+            return error;
+        inputChannel = channel;
+        return {};
+    }
+
+    juce::String setOutputChannelPair (int firstChannel) override
+    {
+        calls.add ("setOutputChannelPair " + juce::String (firstChannel));
+        if (auto error = takeError(); error.isNotEmpty())
+            return error;
+        outputPair = firstChannel;
+        return {};
+    }
+
+    juce::String setSampleRate (int newRate, int bufferSize) override
+    {
+        calls.add ("setSampleRate " + juce::String (newRate) + " " + juce::String (bufferSize));
+        if (auto error = takeError(); error.isNotEmpty())
+            return error;
+        if (! fixedSetup)
+        {
+            rate = newRate;
+            buffer = bufferSize;
+        }
+        startAudio();
+        return {};
+    }
+
+    juce::String setBufferSize (int bufferSize) override { return setSampleRate (rate, bufferSize); }
+
+    bool hasControlPanel() override { return controlPanel && isRunning(); }
+
+    juce::String showControlPanel() override
+    {
+        calls.add ("showControlPanel");
+        return takeError();
+    }
+
+    juce::StringArray getMidiInputNames() override { return midiInputs; }
+    juce::String getMidiInputName() override { return openMidiInput; }
+
+    bool setMidiInput (const juce::String& name) override
+    {
+        calls.add ("setMidiInput " + name);
+        openMidiInput = midiInputs.contains (name) ? name : juce::String();
+        return name.isEmpty() || openMidiInput.isNotEmpty();
+    }
+
+    /** Chooses a device without noting a call, as a stored setup would. */
+    void open (const juce::String& name)
+    {
+        currentDevice = name;
+        startAudio();
+    }
+
+    bool isRunning() const noexcept { return getSampleRateInUse() > 0; }
+
+    /** One block of those input samples through the engine (mono input, stereo output). */
+    void runBlock (const float* samples, int numSamples)
+    {
+        juce::AudioBuffer<float> input (1, numSamples), output (2, numSamples);
+        input.copyFrom (0, 0, samples, numSamples);
+        output.clear();
+        juce::MidiBuffer midi;
+        processBlock (input, output, midi);
+    }
+
+    juce::StringArray devices { "Interface A", "Interface B" };
+    juce::String currentDevice, typeName { "Fake" }, openMidiInput;
+    juce::StringArray midiInputs, calls;
+    int numInputs = 2, numOutputs = 2, inputChannel = 0, outputPair = 0, rate = 44100, buffer = 256;
+    bool controlPanel = false;
+    /** A server that runs its own rate and period: presets reopen but change nothing. */
+    bool fixedSetup = false;
+    /** Returned (once) by the next setter or driver panel instead of acting. */
+    juce::String nextError;
+
+private:
+    juce::String takeError() { return std::exchange (nextError, {}); }
+
+    static juce::StringArray channelNames (int n, const char* prefix)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < n; ++i)
+            names.add (juce::String (prefix) + juce::String (i + 1));
+        return names;
+    }
 };
 } // namespace corvane::test

@@ -12,7 +12,9 @@ extern char** environ;
 
 namespace corvane::test
 {
-PrivateJackServer::PrivateJackServer (const juce::String& serverName) : name (serverName)
+PrivateJackServer::PrivateJackServer (const juce::String& serverName, int sampleRate, int period, int captureChannels,
+                                      int playbackChannels)
+    : name (serverName)
 {
     const auto jackd = juce::File ("/usr/bin/jackd");
     if (! jackd.existsAsFile())
@@ -21,7 +23,11 @@ PrivateJackServer::PrivateJackServer (const juce::String& serverName) : name (se
     // A long client timeout: on a loaded machine (ctest runs tests side by side)
     // a late callback must not get the client dropped, which stops the blocks.
     std::vector<std::string> args { "jackd", "-n", name.toStdString(), "-r", "-t", "20000",
-                                     "-d", "dummy", "-r", "48000", "-p", "256" };
+                                     "-d", "dummy", "-r", std::to_string (sampleRate), "-p", std::to_string (period) };
+    if (captureChannels >= 0)
+        args.insert (args.end(), { "-C", std::to_string (captureChannels) });
+    if (playbackChannels >= 0)
+        args.insert (args.end(), { "-P", std::to_string (playbackChannels) });
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back (a.data());

@@ -6,14 +6,16 @@
 
 namespace corvane::test
 {
-/** A private JACK server on the dummy driver (48 kHz, 256 frames), so tests
-    meet a real audio device on machines without a sound card. Clients reach
-    it through JACK_DEFAULT_SERVER set to its name. Stopped (SIGTERM) at the
-    end. */
+/** A private JACK server on the dummy driver (by default 48 kHz, 256 frames
+    and the driver's own port counts), so tests meet a real audio device on
+    machines without a sound card. Clients reach it through
+    JACK_DEFAULT_SERVER set to its name. Stopped (SIGTERM) at the end. */
 class PrivateJackServer
 {
 public:
-    explicit PrivateJackServer (const juce::String& serverName);
+    /** captureChannels, playbackChannels: the dummy driver's ports; -1 leaves its default. */
+    explicit PrivateJackServer (const juce::String& serverName, int sampleRate = 48000, int period = 256,
+                                int captureChannels = -1, int playbackChannels = -1);
     ~PrivateJackServer();
 
     PrivateJackServer (const PrivateJackServer&) = delete;

@@ -9,6 +9,14 @@ AudioSystemManager::~AudioSystemManager()
     midiIn.reset();
 }
 
+juce::StringArray AudioSystemManager::getMidiInputNames()
+{
+    juce::StringArray names;
+    for (const auto& info : juce::MidiInput::getAvailableDevices())
+        names.add (info.name);
+    return names;
+}
+
 juce::String AudioSystemManager::getMidiInputName() { return midiIn != nullptr ? midiIn->getName() : juce::String(); }
 
 bool AudioSystemManager::setMidiInput (const juce::String& name)

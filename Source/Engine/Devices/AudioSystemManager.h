@@ -37,6 +37,10 @@ public:
     virtual juce::String setSampleRate (int rate, int bufferSize) = 0;
     virtual juce::String setBufferSize (int bufferSize) = 0;
 
+    /** The names of the MIDI inputs a controller can be chosen from, in the
+        system's order. */
+    virtual juce::StringArray getMidiInputNames();
+
     /** "" when no MIDI input is open. */
     virtual juce::String getMidiInputName();
 
