@@ -112,7 +112,8 @@ public:
     //==============================================================================
     // Overlays and boxes
     bool showInOverlay (const juce::String& title, std::unique_ptr<juce::Component> component,
-                        const juce::String& closeText, bool shadeClicksClose, float heightScale, juce::Colour colour);
+                        const juce::String& closeText, bool shadeClicksClose, float heightScale,
+                        juce::Colour colour) override;
     void showMessageBox (const juce::String& title, const juce::String& text, int dialogId,
                          DialogListener2* listener) override;
     void showComponentMessageBox (const juce::String& title, const juce::String& text,

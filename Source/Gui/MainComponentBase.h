@@ -32,6 +32,17 @@ public:
         overlay page. */
     virtual void closeOverlays() = 0;
 
+    /** Shows a page in an overlay with a close button (`shadeClicksClose`: a
+        click on the shade also closes it); false when none can be shown. The
+        stand-ins show none. */
+    virtual bool showInOverlay (const juce::String& title, std::unique_ptr<juce::Component> component,
+                                const juce::String& closeText, bool shadeClicksClose, float heightScale,
+                                juce::Colour colour)
+    {
+        juce::ignoreUnused (title, component, closeText, shadeClicksClose, heightScale, colour);
+        return false;
+    }
+
     /** Opens the picker over `list`'s items; a pick goes to `listener`. */
     virtual void showListPicker (TWSelectionSliderListener* listener, const juce::String& title, TWList* list) = 0;
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Gui/SectionComponent.h"
+#include "Gui/TWList.h"
+
+#include <memory>
+
+namespace corvane
+{
+class TWButton;
+class TWPluginList;
+
+/** The rack panel "MIDI Interface": the MIDI output port, the external MIDI
+    controller (an input device) that steers the rack and changes patches,
+    the channel that input listens to, and the button that opens MIDI learn.
+
+    The choices are stored by the controller ("midioutput", "midiinput",
+    "midiinputchannel"); the panel keeps no copy and shows them as of its last
+    `refresh`. The program's own output port is never offered as a
+    controller, so the program cannot listen to itself.
+
+    Message thread only.
+*/
+class MIDIRoutingComponent : public SectionComponent,
+                             public TWListListener,
+                             public juce::Button::Listener
+{
+public:
+    static constexpr const char* noControllerItem = "No MIDI Controller";
+    /** The channel item that listens to every channel; it stands for the stored 0. */
+    static constexpr int anyChannelId = 17;
+
+    MIDIRoutingComponent (MainComponentBase& mainComponent, TarnwickInterface& controller);
+    ~MIDIRoutingComponent() override;
+
+    void refresh();
+    int getNumRows() override { return 4; }
+    void addHelpMarkers (TWComponent& helpOwner, HelpPageList& pages) override;
+    void resized() override;
+
+    void listChanged (TWList* list) override;
+    void buttonClicked (juce::Button* button) override;
+
+    TWPluginList& getOutputList() const noexcept { return *outputList; }
+    TWList& getControllerList() const noexcept { return *controllerList; }
+    TWList& getChannelList() const noexcept { return *channelList; }
+    TWButton& getLearnButton() const noexcept { return *learnButton; }
+
+private:
+    MainComponentBase& mainComponent;
+    juce::Label* outputLabel = nullptr;
+    juce::Label* controlLabel = nullptr;
+    juce::Label* channelLabel = nullptr;
+    juce::Label* learnLabel = nullptr;
+    std::unique_ptr<TWPluginList> outputList;
+    std::unique_ptr<TWList> controllerList, channelList;
+    std::unique_ptr<TWButton> learnButton;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIRoutingComponent)
+};
+} // namespace corvane
