@@ -1,5 +1,6 @@
 #include "Screens.h"
 
+#include "DevicePanelScreens.h"
 #include "EditorScreens.h"
 #include "FrameScreens.h"
 #include "ListScreens.h"
@@ -68,6 +69,9 @@ const std::vector<Screen>& getScreens()
             { "login-ready.png", 520, 200, [] (UIResources& r) { return makeLoginScreen (r, LoginState::ready); } },
             { "login-waiting.png", 520, 200, [] (UIResources& r) { return makeLoginScreen (r, LoginState::waiting); } },
             { "login-sent.png", 520, 200, [] (UIResources& r) { return makeLoginScreen (r, LoginState::sent); } },
+            { "tuning-page.png", 500, 260, [] (UIResources& r) { return makeTuningPageScreen (r); } },
+            { "device-panels-guitar.png", 640, 360, [] (UIResources& r) { return makeDevicePanelsScreen (r, ProductKinds::guitar); } },
+            { "device-panels-bass.png", 640, 360, [] (UIResources& r) { return makeDevicePanelsScreen (r, ProductKinds::bass); } },
         };
         addStyledScreens (list);
         list.push_back ({ "module-strip.png", 1000, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::overview); } });

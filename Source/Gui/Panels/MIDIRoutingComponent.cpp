@@ -24,24 +24,24 @@ MIDIRoutingComponent::MIDIRoutingComponent (MainComponentBase& main, TarnwickInt
     : SectionComponent (c, c.getResources()->baseColour, "MIDI Interface", juce::Colour (0xff000000), 0.75f),
       mainComponent (main)
 {
-    outputLabel = own (addLabel ("Output"));
+    outputLabel = addLabel ("Output");
     outputList = addPluginList (main, "Select MIDI Output", "Select a device to send MIDI to.");
     outputList->addPopulator (std::make_unique<TWPluginListPopulatorMidi> (c));
     outputList->setRepaintsOnMouseActivity (false);
     outputList->setWithSearch (false);
 
-    controlLabel = own (addLabel ("Control"));
+    controlLabel = addLabel ("Control");
     controllerList = addList (main, this, "Select MIDI controller", false, false,
                               "Select MIDI controller. You can use any connected external MIDI device to control "
                               "settings and change patches.");
 
-    channelLabel = own (addLabel ("Channel"));
+    channelLabel = addLabel ("Channel");
     channelList = addList (main, this, "Select MIDI control channel", false, false, "MIDI controller channel.");
     channelList->addItem ("Any / Omni", anyChannelId);
     for (int channel = 1; channel <= 16; ++channel)
         channelList->addItem ("Channel " + juce::String (channel), channel);
 
-    learnLabel = own (addLabel ({}));
+    learnLabel = addLabel ({});
     learnButton = addButton (this, "MIDI Learn",
                              "Control parameters with a MIDI controller. Assign MIDI CC messages to various parameters.");
     refresh();
@@ -112,10 +112,10 @@ void MIDIRoutingComponent::resized()
 
     int y = gap + lift;
     const std::array<std::pair<juce::Component*, juce::Component*>, 4> rows { {
-        { outputLabel, outputList.get() },
-        { controlLabel, controllerList.get() },
-        { channelLabel, channelList.get() },
-        { learnLabel, learnButton.get() },
+        { outputLabel.get(), outputList.get() },
+        { controlLabel.get(), controllerList.get() },
+        { channelLabel.get(), channelList.get() },
+        { learnLabel.get(), learnButton.get() },
     } };
     for (size_t i = 0; i < rows.size(); ++i)
     {

@@ -48,10 +48,9 @@ public:
 
 private:
     MainComponentBase& mainComponent;
-    juce::Label* outputLabel = nullptr;
-    juce::Label* controlLabel = nullptr;
-    juce::Label* channelLabel = nullptr;
-    juce::Label* learnLabel = nullptr;
+    // Kept apart from the section's owned children, so that the background
+    // bands run down the whole panel.
+    std::unique_ptr<juce::Label> outputLabel, controlLabel, channelLabel, learnLabel;
     std::unique_ptr<TWPluginList> outputList;
     std::unique_ptr<TWList> controllerList, channelList;
     std::unique_ptr<TWButton> learnButton;

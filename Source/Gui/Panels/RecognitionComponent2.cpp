@@ -26,17 +26,17 @@ RecognitionComponent2::RecognitionComponent2 (MainComponentBase& main, TarnwickI
     if (! bassEdition)
     {
         const auto title = "Set the tuning of your " + getInstrumentTypeName();
-        tuningLabel = own (addLabel ("Tuning"));
+        tuningLabel = addLabel ("Tuning");
         // No items: a click opens the tuning page instead of a picker.
         tuningList = addList (main, this, title, false, false, title + ".");
     }
 
-    gateLabel = own (addLabel ("Noise Gate"));
+    gateLabel = addLabel ("Noise Gate");
     gateKnob = addKnob (this, "Filter out background noise when you are not playing by setting this threshold. For "
                               "good velocity sensitive instruments you can set it at 0.");
     gateKnob->setRange (0.0, 100.0, 1.0);
 
-    typeLabel = own (addLabel ("Type"));
+    typeLabel = addLabel ("Type");
     typeList = addList (main, this, "Select tracking type", false, false, "Select tracking type");
     typeList->addItem ("Monophonic", monophonicId);
     if (! bassEdition)

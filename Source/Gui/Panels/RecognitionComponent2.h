@@ -56,9 +56,9 @@ private:
 
     MainComponentBase& mainComponent;
     const bool bassEdition;
-    juce::Label* tuningLabel = nullptr;
-    juce::Label* gateLabel = nullptr;
-    juce::Label* typeLabel = nullptr;
+    // Kept apart from the section's owned children, so that the background
+    // bands run down the whole panel.
+    std::unique_ptr<juce::Label> tuningLabel, gateLabel, typeLabel;
     std::unique_ptr<TWList> tuningList;
     std::unique_ptr<juce::Slider> gateKnob;
     std::unique_ptr<TWList> typeList;

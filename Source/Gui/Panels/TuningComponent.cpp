@@ -83,12 +83,12 @@ juce::Range<int> TuningComponent::getStringRange (const Tuning& tuning, int k)
 TuningComponent::TuningComponent (MainComponentBase& main, TarnwickInterface& c)
     : SectionComponent (c, c.getResources()->baseColour, {}, juce::Colour (0x00000000), 0.75f)
 {
-    presetLabel = own (addLabel ("   Preset"));
+    presetLabel = addLabel ("   Preset");
     presetList = addList (main, this, "Common tunings", true, false, "Shortcut to select commonly used tunings");
     for (int k = 0; k < numStrings; ++k)
     {
         const auto number = juce::String (numStrings - k);
-        stringLabels[(size_t) k] = own (addLabel ("   String " + number));
+        stringLabels[(size_t) k] = addLabel ("   String " + number);
         stringLists[(size_t) k] = addList (main, this, "Select pitch", true, false, "Set the pitch of string " + number);
     }
     for (int i = 0; i < numPresets; ++i)

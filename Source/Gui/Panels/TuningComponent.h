@@ -54,9 +54,9 @@ public:
 private:
     Tuning currentTuning() const;
 
-    juce::Label* presetLabel = nullptr;
+    std::unique_ptr<juce::Label> presetLabel;
     std::unique_ptr<TWList> presetList;
-    std::array<juce::Label*, numStrings> stringLabels {};
+    std::array<std::unique_ptr<juce::Label>, numStrings> stringLabels;
     std::array<std::unique_ptr<TWList>, numStrings> stringLists;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TuningComponent)
