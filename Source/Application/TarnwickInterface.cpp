@@ -27,7 +27,7 @@ constexpr juce::int64 logStartSizeLimit = 128 * 1024;
 constexpr juce::uint32 crashStatusPeriodMs = 1000;
 
 std::unique_ptr<AudioSystemManager> makeSystemAudio (VorlanEngine& engine, const juce::String& productName,
-                                                  const juce::XmlElement* savedState, juce::Logger* log)
+                                                     const juce::XmlElement* savedState, juce::Logger* log)
 {
     return std::make_unique<JuceAudioSystem> (engine, productName, savedState, log);
 }

@@ -285,11 +285,8 @@ public:
         calls.add ("setSampleRate " + juce::String (newRate) + " " + juce::String (bufferSize));
         if (auto error = takeError(); error.isNotEmpty())
             return error;
-        if (! fixedSetup)
-        {
-            rate = newRate;
-            buffer = bufferSize;
-        }
+        rate = newRate;
+        buffer = bufferSize;
         startAudio();
         return {};
     }
@@ -338,8 +335,6 @@ public:
     juce::StringArray midiInputs, calls;
     int numInputs = 2, numOutputs = 2, inputChannel = 0, outputPair = 0, rate = 44100, buffer = 256;
     bool controlPanel = false;
-    /** A server that runs its own rate and period: presets reopen but change nothing. */
-    bool fixedSetup = false;
     /** Returned (once) by the next setter or driver panel instead of acting. */
     juce::String nextError;
 
