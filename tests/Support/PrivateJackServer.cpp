@@ -16,6 +16,9 @@ PrivateJackServer::PrivateJackServer (const juce::String& serverName, int sample
                                       int playbackChannels)
     : name (serverName)
 {
+    // A minute covers the longest test that holds a server; past it, start anyway.
+    oneAtATime.enter (60000);
+
     const auto jackd = juce::File ("/usr/bin/jackd");
     if (! jackd.existsAsFile())
         return;

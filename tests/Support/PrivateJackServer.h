@@ -9,7 +9,11 @@ namespace corvane::test
 /** A private JACK server on the dummy driver (by default 48 kHz, 256 frames
     and the driver's own port counts), so tests meet a real audio device on
     machines without a sound card. Clients reach it through
-    JACK_DEFAULT_SERVER set to its name. Stopped (SIGTERM) at the end. */
+    JACK_DEFAULT_SERVER set to its name. Stopped (SIGTERM) at the end.
+
+    One private server runs at a time on the machine: two dummy servers side
+    by side (ctest runs tests in parallel processes) starve each other's
+    clients of blocks, so a server waits for the one before it to stop. */
 class PrivateJackServer
 {
 public:
@@ -25,6 +29,7 @@ public:
     const juce::String& getName() const { return name; }
 
 private:
+    juce::InterProcessLock oneAtATime { "corvane-private-jack-server" };
     juce::String name;
     pid_t pid = -1;
 };
