@@ -5,11 +5,11 @@
 # (settings, XML, patches, share texts, content folders, module files, image
 # frames of songs, the update information document) and the track annotators
 # with malformed, truncated and hostile input, the Advanced screen's controller
-# observer across its deletion, the plug-in manager's table and tree, the
-# module columns that keep a replaced module alive, and the pages that delete
-# themselves or their buttons from inside a click (help paging, the agreement
-# screen). Fails on any test failure or sanitizer report. Extra arguments go to
-# cmake's configure step.
+# observer and the device panels' across their deletion, the plug-in manager's
+# table and tree, the module columns that keep a replaced module alive, and the
+# pages that delete themselves or their buttons from inside a click (help
+# paging, the agreement screen). Fails on any test failure or sanitizer report.
+# Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
@@ -33,7 +33,7 @@ build-asan/tests/Application/corvane_application_tests --gtest_filter='SettingsT
 ASAN_OPTIONS="$ASAN_OPTIONS max_allocation_size_mb=256" \
     build-asan/tests/Song/Malformed/corvane_song_malformed_tests --gtest_filter='TrackAnnotationMalformed*:JpegFrameHostile*'
 build-asan/tests/Updates/corvane_updates_tests --gtest_filter='UpdateCheckerHostile*'
-build-asan/tests/Gui/corvane_gui_tests --gtest_filter='AdvancedControlComponentTest.PatchChanges*'
+build-asan/tests/Gui/corvane_gui_tests --gtest_filter='AdvancedControlComponentTest.PatchChanges*:DevicePanelTest.PanelLifetime*'
 # The plug-in manager's table drops and remakes its cells while the page keeps
 # its toggle maps; its windows need a display.
 browser_runner=()
