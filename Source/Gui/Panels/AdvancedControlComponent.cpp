@@ -150,6 +150,18 @@ HelpPageList AdvancedControlComponent::collectHelpPages()
     return pages;
 }
 
+HelpComponent* AdvancedControlComponent::createHelpComponent (int firstPageIndex)
+{
+    const auto pages = collectHelpPages();
+    if (firstPageIndex < 0)
+        firstPageIndex += pages.size();
+    const auto platformKind = controller->getPlatformKind();
+    // A small screen has no room beside the explained part: its texts take the whole width.
+    const auto width = platformKind == 1 ? mainComponent.getWidth() : 2 * mainComponent.getWidth() / 3;
+    return TWComponent::createHelpComponent (getProductName() + ", Advanced Mode, Interactive Help Pages", width, pages,
+                                             firstPageIndex, platformKind);
+}
+
 //==============================================================================
 AdvancedControlComponent::UpdateGroup AdvancedControlComponent::getUpdateGroup (unsigned int counter) noexcept
 {

@@ -63,6 +63,10 @@ public:
 
     //==============================================================================
     bool hasHelpPages() override { return true; }
+    /** The help over this screen's pages; a negative `firstPageIndex`
+        counts from the last page. */
+    HelpComponent* createHelpComponent (int firstPageIndex) override;
+    using TWComponent::createHelpComponent;
     void update() override;
     void layoutChildren() override;
     void resized() override;

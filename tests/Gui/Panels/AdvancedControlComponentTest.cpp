@@ -1,4 +1,5 @@
 #include "Engine/Music/Tuning.h"
+#include "Gui/CustomHelpComponent.h"
 #include "Gui/HelpComponent.h"
 #include "Gui/MainComponent.h"
 #include "Gui/Panels/AdvancedControlComponent.h"
@@ -151,13 +152,34 @@ TEST_F (AdvancedControlComponentTest, UpdateNewsAndProgramChangesReachTheFrame)
 
 TEST_F (AdvancedControlComponentTest, HelpPagesOfTheEdition)
 {
-    for (auto [kind, first, advice] : { std::tuple { ProductKinds::bass, 1, 7 }, std::tuple { ProductKinds::guitar, 0, 6 } })
+    const struct
     {
-        buildMain (kind);
+        int kind, first, advice;
+        const char* title;
+    } editions[] = {
+        { ProductKinds::bass, 1, 7, "Corvane, Advanced Mode, Interactive Help Pages" },
+        { ProductKinds::guitar, 0, 6, "Tarnwick, Advanced Mode, Interactive Help Pages" },
+    };
+    for (const auto& edition : editions)
+    {
+        buildMain (edition.kind);
         main->timerCallback();
         auto* advanced = screen();
         ASSERT_NE (advanced, nullptr);
-        EXPECT_EQ (advanced->collectHelpPages(), (HelpPageList { first, advice, 9 })) << kind;
+        EXPECT_EQ (advanced->collectHelpPages(), (HelpPageList { edition.first, edition.advice, 9 })) << edition.kind;
+
+        // Counted from the end, -1 is the about page; it stands alone, two thirds of the window wide.
+        const std::unique_ptr<HelpComponent> help (advanced->createHelpComponent (-1));
+        ASSERT_NE (help, nullptr);
+        EXPECT_EQ (help->getCurrentPageIndex(), 2) << edition.kind;
+        EXPECT_EQ (help->getTitle(), edition.title);
+        ASSERT_NE (help->getCustomText(), nullptr);
+        EXPECT_EQ (help->getCustomText()->getWidth(), 2 * 1280 / 3);
+
+        const std::unique_ptr<HelpComponent> first (main->createHelpComponent (0));
+        ASSERT_NE (first, nullptr) << "the main component asks the screen";
+        EXPECT_EQ (first->getCurrentPageIndex(), 0);
+        EXPECT_EQ (first->getPageLabel()->getText(), "Page 1 of 3");
         main.reset();
         controller.reset();
     }
