@@ -6,10 +6,11 @@
 # frames of songs, the update information document) and the track annotators
 # with malformed, truncated and hostile input, the Advanced screen's controller
 # observer and the device panels' across their deletion, the plug-in manager's
-# table and tree, the module columns that keep a replaced module alive, and the
-# pages that delete themselves or their buttons from inside a click (help
-# paging, the agreement screen). Fails on any test failure or sanitizer report.
-# Extra arguments go to cmake's configure step.
+# table and tree, the module columns that keep a replaced module alive, the
+# tool displays and keyboards leaving the engine's observers, and the pages
+# that delete themselves or their buttons from inside a click (help paging,
+# the agreement screen). Fails on any test failure or sanitizer report. Extra
+# arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
@@ -44,6 +45,9 @@ fi
     --gtest_filter='PluginBrowserTest.DoubleClick*:PluginBrowserTest.Label*:PluginListModelTest*')
 # Module columns keep the module they show alive and free it with the column.
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='PluginDetailsTest.ARebuild*:PluginDetailsTest.TheEditorKind*:FileChooserTest.*'
+# Deleted keyboards and tool displays leave the engine's observers; a keyboard
+# deleted mid-press ends its note.
+build-asan/tests/Gui/corvane_gui_tests --gtest_filter='VisualizationTest.DeletedViews*:KeyboardTest.ANoteNeverHangs'
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='HelpComponentTest*:EULAComponentTest*'
 # The download client against hostile servers and server keys.
 build-asan/tests/Updates/corvane_updates_tests --gtest_filter='VorlanClientCrypto.*:VorlanClientTest.RepliesBeyond*:VorlanClientTest.DestroyingTheClient*:VorlanClientTest.OnlyWebAddresses*:VorlanClientTest.KeysThatMake*'

@@ -9,6 +9,7 @@
 #include "PluginBrowserScreens.h"
 #include "RackFrameScreens.h"
 #include "SectionScreens.h"
+#include "VisualizationScreens.h"
 #include "WidgetGallery.h"
 
 namespace corvane::screenshots
@@ -36,6 +37,19 @@ void addStyledScreens (std::vector<Screen>& screens)
         for (const auto& [name, state] : pickers)
             screens.push_back ({ name + style, 500, 440, [modern, state] (UIResources& r) { return makePickerScreen (r, modern, state); } });
     }
+}
+
+/** The on-screen keyboard in its three orientations and the tool slot's columns. */
+void addVisualizationScreens (std::vector<Screen>& screens)
+{
+    screens.push_back ({ "keyboard-horizontal.png", 600, 80, [] (UIResources& r) { return makeKeyboardScreen (r, 0); } });
+    screens.push_back ({ "keyboard-facing-left.png", 80, 400, [] (UIResources& r) { return makeKeyboardScreen (r, 1); } });
+    screens.push_back ({ "keyboard-facing-right.png", 80, 400, [] (UIResources& r) { return makeKeyboardScreen (r, 2); } });
+    screens.push_back ({ "keyboard-column.png", 300, 330, [] (UIResources& r) { return makeToolColumnScreen (r, ToolColumn::keyboard); } });
+    screens.push_back ({ "poly-tuner-one.png", 500, 330,
+                         [] (UIResources& r) { return makeToolColumnScreen (r, ToolColumn::tunerOneString); } });
+    screens.push_back ({ "poly-tuner-several.png", 500, 330,
+                         [] (UIResources& r) { return makeToolColumnScreen (r, ToolColumn::tunerSeveralStrings); } });
 }
 } // namespace
 
@@ -77,6 +91,7 @@ const std::vector<Screen>& getScreens()
         list.push_back ({ "module-strip.png", 1000, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::overview); } });
         list.push_back ({ "generic-editor.png", 600, 480, [] (UIResources& r) { return makeStripScreen (r, StripState::genericEditor); } });
         list.push_back ({ "hosted-plugin.png", 500, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::hostedPlugin); } });
+        addVisualizationScreens (list);
         return list;
     }();
     return screens;

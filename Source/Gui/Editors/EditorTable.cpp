@@ -4,6 +4,8 @@
 #include "Gui/Editors/AudioProcessorEditorMode2.h"
 #include "Gui/Editors/DescriptionEditor.h"
 #include "Gui/Editors/ExternalProcessorEditor.h"
+#include "Gui/Editors/KeyboardVisualization.h"
+#include "Gui/Editors/PolyTuneVisualization.h"
 #include "Gui/MainComponent.h"
 
 namespace corvane
@@ -15,6 +17,13 @@ std::unique_ptr<ProcessorEditor> create (MainComponent& main, TarnwickInterface&
 {
     return std::make_unique<Editor> (main, controller, slot);
 }
+
+/** Visualizations are bound to the tool slot whatever slot asks. */
+template <typename View>
+std::unique_ptr<ProcessorEditor> createView (MainComponent& main, TarnwickInterface& controller, int)
+{
+    return std::make_unique<View> (main, controller);
+}
 } // namespace
 
 EditorCreator findEditorCreator (int editorKind, int slot)
@@ -25,6 +34,8 @@ EditorCreator findEditorCreator (int editorKind, int slot)
     {
         case genericParameterEditor: return create<AudioProcessorEditorMode2>;
         case hostedPluginEditor: return create<ExternalProcessorEditor>;
+        case polyTunerView: return createView<PolyTuneVisualization>;
+        case keyboardView: return createView<KeyboardVisualization>;
         default: return nullptr;
     }
 }
