@@ -1,5 +1,6 @@
 #include "MainWindowScreens.h"
 
+#include "Engine/Music/Tuning.h"
 #include "Gui/HelpComponent.h"
 #include "Gui/MainComponent.h"
 #include "Gui/SectionFactory.h"
@@ -14,7 +15,8 @@ namespace
 class MainWindowScreen : public juce::Component
 {
 public:
-    MainWindowScreen (UIResources& resources, MainWindowState s) : state (s), controller (resources)
+    MainWindowScreen (UIResources& resources, MainWindowState s)
+        : state (s), controller (resources, ScreenController::RunningDevice { ProductKinds::bass })
     {
         if (state == MainWindowState::agreement)
             controller.get().getSettingsFile().removeValue ("eula-standalone");

@@ -4,10 +4,13 @@
 #include "Engine/Music/Tuning.h"
 #include "Engine/Platform/ProductIdentity.h"
 #include "Gui/MainComponent.h"
+#include "Gui/Panels/AudioDeviceSettingsComponent.h"
 #include "Gui/Panels/FooterComponent.h"
 #include "Gui/Panels/HelpRackComponent.h"
 #include "Gui/Panels/LogoAreaComponent.h"
+#include "Gui/Panels/MIDIRoutingComponent.h"
 #include "Gui/Panels/MessageOverlay.h"
+#include "Gui/Panels/RecognitionComponent2.h"
 #include "Gui/Panels/TopRightComponent.h"
 #include "Gui/TWList.h"
 
@@ -35,6 +38,13 @@ AdvancedControlComponent::AdvancedControlComponent (MainComponent& main, Tarnwic
     addOnTop (*footer);
     logoArea = std::make_unique<LogoAreaComponent> (c);
     addOnTop (*logoArea);
+
+    audioPanel = std::make_unique<AudioDeviceSettingsComponent> (main, c);
+    addOnTop (*audioPanel);
+    midiPanel = std::make_unique<MIDIRoutingComponent> (main, c);
+    addOnTop (*midiPanel);
+    trackingPanel = std::make_unique<RecognitionComponent2> (main, c);
+    addOnTop (*trackingPanel);
 
     c.addObserver (this);
 

@@ -96,8 +96,11 @@ public:
     TopRightComponent& getTopRight() const noexcept { return *topRight; }
     MessageOverlay& getMessageOverlay() const noexcept { return *messageOverlay; }
 
-private:
+    /** The rack panel in that place of the grid, null while not built or for
+        a part that is no rack panel. */
     RackPanel* getRackPanel (AdvancedPart part) const noexcept;
+
+private:
     /** The screen, then the module strip, laid out again. */
     void relayout();
 

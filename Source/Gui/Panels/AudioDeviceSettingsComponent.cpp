@@ -12,7 +12,7 @@ constexpr int extraSixths = 3;
 } // namespace
 
 AudioDeviceSettingsComponent::AudioDeviceSettingsComponent (MainComponentBase& main, TarnwickInterface& c)
-    : SectionComponent (c, c.getResources()->baseColour, "Audio Interface", juce::Colour (0xff000000), 0.75f)
+    : RackPanel (c, c.getResources()->baseColour, "Audio Interface", juce::Colour (0xff000000), 0.75f)
 {
     selector = std::make_unique<CompactDeviceSelectorComponent> (main, c);
     addOnTop (*selector);

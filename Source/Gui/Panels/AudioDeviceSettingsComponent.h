@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Gui/SectionComponent.h"
+#include "Gui/Panels/RackPanel.h"
 #include "Gui/TWList.h"
 
 #include <memory>
@@ -13,7 +13,7 @@ class CompactDeviceSelectorComponent;
     whose body is the audio device selector. It keeps no state beyond that
     child. Message thread only.
 */
-class AudioDeviceSettingsComponent : public SectionComponent,
+class AudioDeviceSettingsComponent : public RackPanel,
                                      public TWListListener,
                                      public juce::Button::Listener
 {
@@ -21,7 +21,7 @@ public:
     AudioDeviceSettingsComponent (MainComponentBase& mainComponent, TarnwickInterface& controller);
     ~AudioDeviceSettingsComponent() override;
 
-    void refresh();
+    void refresh() override;
     void update() override;
     int getNumRows() override { return 5; }
     void addHelpMarkers (TWComponent& helpOwner, HelpPageList& pages) override;

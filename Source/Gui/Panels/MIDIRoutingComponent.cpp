@@ -21,7 +21,7 @@ constexpr int controllerHelpPage = 25;
 } // namespace
 
 MIDIRoutingComponent::MIDIRoutingComponent (MainComponentBase& main, TarnwickInterface& c)
-    : SectionComponent (c, c.getResources()->baseColour, "MIDI Interface", juce::Colour (0xff000000), 0.75f),
+    : RackPanel (c, c.getResources()->baseColour, "MIDI Interface", juce::Colour (0xff000000), 0.75f),
       mainComponent (main)
 {
     outputLabel = addLabel ("Output");

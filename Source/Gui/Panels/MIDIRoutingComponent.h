@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Gui/SectionComponent.h"
+#include "Gui/Panels/RackPanel.h"
 #include "Gui/TWList.h"
 
 #include <memory>
@@ -21,7 +21,7 @@ class TWPluginList;
 
     Message thread only.
 */
-class MIDIRoutingComponent : public SectionComponent,
+class MIDIRoutingComponent : public RackPanel,
                              public TWListListener,
                              public juce::Button::Listener
 {
@@ -33,7 +33,7 @@ public:
     MIDIRoutingComponent (MainComponentBase& mainComponent, TarnwickInterface& controller);
     ~MIDIRoutingComponent() override;
 
-    void refresh();
+    void refresh() override;
     int getNumRows() override { return 4; }
     void addHelpMarkers (TWComponent& helpOwner, HelpPageList& pages) override;
     void resized() override;

@@ -20,7 +20,7 @@ constexpr float gateWarningAbove = 0.5f;
 } // namespace
 
 RecognitionComponent2::RecognitionComponent2 (MainComponentBase& main, TarnwickInterface& c)
-    : SectionComponent (c, c.getResources()->baseColour, "Tracking", juce::Colour (0xff000000), 0.75f),
+    : RackPanel (c, c.getResources()->baseColour, "Tracking", juce::Colour (0xff000000), 0.75f),
       mainComponent (main), bassEdition (getProductKind() == ProductKinds::bass)
 {
     if (! bassEdition)

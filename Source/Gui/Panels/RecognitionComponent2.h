@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Application/ControlValues.h"
-#include "Gui/SectionComponent.h"
+#include "Gui/Panels/RackPanel.h"
 #include "Gui/TWList.h"
 
 #include <memory>
@@ -21,7 +21,7 @@ class NoiseGateMeterComponent;
 
     Message thread only.
 */
-class RecognitionComponent2 : public SectionComponent,
+class RecognitionComponent2 : public RackPanel,
                               public juce::Slider::Listener,
                               public TWListListener,
                               public ControlValues::ControlObserver
@@ -30,7 +30,7 @@ public:
     RecognitionComponent2 (MainComponentBase& mainComponent, TarnwickInterface& controller);
     ~RecognitionComponent2() override;
 
-    void refresh();
+    void refresh() override;
     void parentHierarchyChanged() override { refresh(); }
     void controlChanged (int controlId, float normalisedValue) override;
 

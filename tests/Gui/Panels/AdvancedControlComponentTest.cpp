@@ -3,10 +3,14 @@
 #include "Gui/HelpComponent.h"
 #include "Gui/MainComponent.h"
 #include "Gui/Panels/AdvancedControlComponent.h"
+#include "Gui/Panels/AudioDeviceSettingsComponent.h"
+#include "Gui/Panels/CompactDeviceSelectorComponent.h"
 #include "Gui/Panels/FooterComponent.h"
 #include "Gui/Panels/HelpRackComponent.h"
 #include "Gui/Panels/LogoAreaComponent.h"
+#include "Gui/Panels/MIDIRoutingComponent.h"
 #include "Gui/Panels/MessageOverlay.h"
+#include "Gui/Panels/RecognitionComponent2.h"
 #include "Gui/Panels/TopRightComponent.h"
 #include "Gui/Panels/PanelTest.h"
 #include "Gui/SectionFactory.h"
@@ -115,6 +119,40 @@ TEST_F (AdvancedControlComponentTest, FirstTickInstallsTheScreenOnTheGrid)
     EXPECT_FALSE (main->isOverlayOpen());
 }
 
+TEST_F (AdvancedControlComponentTest, SettingsColumnPanelsAreRefreshedWhileHidden)
+{
+    using P = AdvancedPart;
+    buildMain (ProductKinds::guitar);
+    main->timerCallback();
+    auto* advanced = screen();
+    ASSERT_NE (advanced, nullptr);
+    auto* audio = dynamic_cast<AudioDeviceSettingsComponent*> (advanced->getRackPanel (P::audioInterface));
+    auto* midi = dynamic_cast<MIDIRoutingComponent*> (advanced->getRackPanel (P::midiInterface));
+    auto* tracking = dynamic_cast<RecognitionComponent2*> (advanced->getRackPanel (P::tracking));
+    ASSERT_TRUE (audio != nullptr && midi != nullptr && tracking != nullptr);
+    EXPECT_LT (advanced->getIndexOfChildComponent (audio), advanced->getIndexOfChildComponent (midi));
+    EXPECT_LT (advanced->getIndexOfChildComponent (midi), advanced->getIndexOfChildComponent (tracking));
+
+    EXPECT_FALSE (audio->isVisible());
+    EXPECT_FALSE (midi->isVisible());
+    EXPECT_TRUE (tracking->isVisible());
+    // Four columns of (1280 - 5 * 4) / 4: the patch column (no panel yet, height 0) keeps its place.
+    EXPECT_EQ (tracking->getBounds(), juce::Rectangle<int> (4, 40, 315, 4 + 3 * 30 + 17));
+
+    controller->setInputGain (2.0f);
+    controller->setMidiInputChannel (16);
+    advanced->refresh (false);
+    EXPECT_EQ (audio->getSelector().getGainKnob().getValue(), 6.0) << "hidden, yet refreshed";
+    EXPECT_EQ (midi->getChannelList().getText(), "Channel 16");
+
+    main->setHelpMode (true);
+    EXPECT_TRUE (audio->isVisible());
+    EXPECT_TRUE (midi->isVisible());
+    EXPECT_EQ (audio->getBounds(), juce::Rectangle<int> (4, 36, 251, 4 + 5 * 30 + 13));
+    EXPECT_EQ (midi->getBounds(), juce::Rectangle<int> (4, audio->getBottom() + 4, 251, 4 + 4 * 30 + 4));
+    EXPECT_EQ (tracking->getX(), 4 + 251 + 4) << "the other columns move right by one column";
+}
+
 TEST_F (AdvancedControlComponentTest, PatchChangesRelayoutUntilTheScreenGoes)
 {
     buildMain();
@@ -166,12 +204,13 @@ TEST_F (AdvancedControlComponentTest, HelpPagesOfTheEdition)
         main->timerCallback();
         auto* advanced = screen();
         ASSERT_NE (advanced, nullptr);
-        EXPECT_EQ (advanced->collectHelpPages(), (HelpPageList { edition.first, edition.advice, 9 })) << edition.kind;
+        // The audio interface first, the tracking panel in the patch column, the MIDI interface last.
+        EXPECT_EQ (advanced->collectHelpPages(), (HelpPageList { edition.first, 20, 30, 52, 25, edition.advice, 9 })) << edition.kind;
 
         // Counted from the end, -1 is the about page; it stands alone, two thirds of the window wide.
         const std::unique_ptr<HelpComponent> help (advanced->createHelpComponent (-1));
         ASSERT_NE (help, nullptr);
-        EXPECT_EQ (help->getCurrentPageIndex(), 2) << edition.kind;
+        EXPECT_EQ (help->getCurrentPageIndex(), 6) << edition.kind;
         EXPECT_EQ (help->getTitle(), edition.title);
         ASSERT_NE (help->getCustomText(), nullptr);
         EXPECT_EQ (help->getCustomText()->getWidth(), 2 * 1280 / 3);
@@ -179,7 +218,7 @@ TEST_F (AdvancedControlComponentTest, HelpPagesOfTheEdition)
         const std::unique_ptr<HelpComponent> first (main->createHelpComponent (0));
         ASSERT_NE (first, nullptr) << "the main component asks the screen";
         EXPECT_EQ (first->getCurrentPageIndex(), 0);
-        EXPECT_EQ (first->getPageLabel()->getText(), "Page 1 of 3");
+        EXPECT_EQ (first->getPageLabel()->getText(), "Page 1 of 7");
         main.reset();
         controller.reset();
     }
