@@ -12,6 +12,7 @@
 #include "Gui/HelpComponent.h"
 #include "Gui/OpenUrl.h"
 #include "Gui/SectionFactory.h"
+#include "Gui/SelectorComponent.h"
 #include "Gui/TWPluginList.h"
 #include "Gui/TWPluginListPopulatorHelp.h"
 #include "Gui/TWProgramList.h"
@@ -584,6 +585,7 @@ void MainComponent::showListPicker (TWSelectionSliderListener* listener, const j
 
     auto makePicker = [&] (juce::Colour colour) {
         auto picker = std::make_unique<TWSelectionSlider> (listener, resources, list->hasSearch(), colour);
+        picker->getSelector().wholeNames = list->showsWholeNames();
         for (int i = 0; i < numItems; ++i)
             picker->addItem (list->getItemName (i));
         return picker;

@@ -250,7 +250,7 @@ void SelectorComponent::paint (juce::Graphics& g)
             g.fillRect (x + 2, y + 2, w - 3, itemHeight - 3);
         }
         g.setColour (highlighted ? juce::Colours::white : juce::Colour (0xff808080));
-        g.drawText (TWList::displayName (filteredItems[n]), x, y + t, w, itemHeight, juce::Justification::centred, true);
+        g.drawText (wholeNames ? filteredItems[n] : TWList::displayName (filteredItems[n]), x, y + t, w, itemHeight, juce::Justification::centred, true);
 
         if (h >= y + gap + 2 * itemHeight)
         {

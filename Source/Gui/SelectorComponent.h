@@ -67,6 +67,8 @@ public:
 
     bool addGap = false;
     bool drawCells = true;
+    /** Names are drawn whole, a trailing number in parentheses included. */
+    bool wholeNames = false;
     int maxColumns = 2;
 
 private:

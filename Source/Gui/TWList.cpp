@@ -110,7 +110,7 @@ void TWList::setText (const juce::String& text)
 {
     if (text == shownText)
         return;
-    const auto name = displayName (text);
+    const auto name = wholeNames ? text : displayName (text);
     if (name == shownText)
         return;
     shownText = name;

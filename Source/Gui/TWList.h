@@ -66,13 +66,17 @@ public:
         shows the text with no item selected and returns false. */
     bool selectItemByName (const juce::String& text);
 
-    /** Shows the display name of `text`. */
+    /** Shows the display name of `text`, or `text` itself with whole names. */
     void setText (const juce::String& text);
     const juce::String& getText() const noexcept { return shownText; }
 
     /** The name without a trailing " (...)" made only of digits and "_"
         (the number of a generated module or a copy). */
     static juce::String displayName (const juce::String& text);
+    /** Box and picker show the names whole, for lists whose numbers in
+        parentheses are part of the choice (a note and its MIDI number). */
+    void setShowsWholeNames (bool whole) noexcept { wholeNames = whole; }
+    bool showsWholeNames() const noexcept { return wholeNames; }
 
     /** Tells the listeners, then opens the picker when there are items. */
     void openPicker();
@@ -113,6 +117,7 @@ private:
     juce::String shownText;
     juce::Colour colour { 0x00000000 };
     bool withSearch;
+    bool wholeNames = false;
     std::vector<Item> items;
     int selectedIndex = -1;
 

@@ -540,6 +540,12 @@ TEST_F (ListPickerTest, PickerStartsOnTheListsSelectionInTheRightColour)
     list.setSelectedIndex (-1, false);
     list.openPicker();
     EXPECT_EQ (picker()->getSelector().getSelectedIndex(), -1);
+    EXPECT_FALSE (picker()->getSelector().wholeNames);
+    main->closeOverlays();
+
+    list.setShowsWholeNames (true);
+    list.openPicker();
+    EXPECT_TRUE (picker()->getSelector().wholeNames) << "the picker draws the names as the box does";
     main->closeOverlays();
 
     // A program list's box shows the current program, not an item: no highlight.

@@ -137,6 +137,19 @@ TEST_F (TWListTest, SelectItemByName)
     EXPECT_EQ (changes(), 0);
 }
 
+TEST_F (TWListTest, WholeNamesKeepTheirNumbers)
+{
+    auto list = make ({ "Cabinet (1_42)", "E 2   (40)" });
+    list->setSelectedIndex (1, false);
+    EXPECT_EQ (list->getText(), "E 2  ") << "by default the number is cut";
+
+    list->setShowsWholeNames (true);
+    list->setSelectedIndex (0, false);
+    EXPECT_EQ (list->getText(), "Cabinet (1_42)");
+    list->setText ("E 2   (40)");
+    EXPECT_EQ (list->getText(), "E 2   (40)");
+}
+
 TEST_F (TWListTest, ArrowsStepThroughTheItemsAndStopAtTheEnds)
 {
     auto list = make ({ "A", "B", "C" }, true);

@@ -90,6 +90,7 @@ TuningComponent::TuningComponent (MainComponentBase& main, TarnwickInterface& c)
         const auto number = juce::String (numStrings - k);
         stringLabels[(size_t) k] = addLabel ("   String " + number);
         stringLists[(size_t) k] = addList (main, this, "Select pitch", true, false, "Set the pitch of string " + number);
+        stringLists[(size_t) k]->setShowsWholeNames (true);
     }
     for (int i = 0; i < numPresets; ++i)
         presetList->addItem (presetNames[(size_t) i], i + 1);

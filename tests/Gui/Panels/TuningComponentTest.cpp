@@ -110,6 +110,8 @@ TEST_F (TuningPageTest, PageShowsPresetAndStringRangesOfTheTuning)
         EXPECT_EQ (joined (strings()), joined (c.strings)) << c.what;
     }
     EXPECT_EQ (p.getStringList (0).getItemName (2), "E 2   (40)");
+    EXPECT_EQ (p.getStringList (0).getText(), "E 2   (40)") << "the box shows the MIDI number too";
+    EXPECT_TRUE (p.getStringList (0).showsWholeNames());
 }
 
 TEST_F (TuningPageTest, MatchingComparesCountTransposeAndCountedNotes)
