@@ -7,8 +7,10 @@
 # convolver's worker hand-over, the effects' parameter changes against running
 # blocks, the synthesiser modules' edits against running blocks, the shared
 # sample tables made by models on several threads at once and a Lua machine's
-# blocks against the message thread's parameter edits, and the download
-# client's hand-over from its worker to its timer. Fails on any test
+# blocks against the message thread's parameter edits, the download
+# client's hand-over from its worker to its timer, and the interface's
+# keyboards and tool displays taking frames and note lists while blocks run.
+# Fails on any test
 # failure or sanitizer report.
 # Extra arguments go to cmake's configure step.
 set -euo pipefail
@@ -22,7 +24,7 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
         -DCORVANE_SANITIZE_THREAD=ON -DCORVANE_BUILD_BENCHMARKS=OFF "$@"
 fi
 cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests corvane_convolution_tests corvane_effects_tests corvane_song_tests corvane_scripted_tests corvane_instruments_tests corvane_lua_tests \
-    corvane_updates_tests
+    corvane_updates_tests corvane_gui_thread_tests
 # halt_on_error makes the first report fail the run instead of only being printed.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Engine/corvane_engine_tests --gtest_filter='LockFreeQueue*:ModulePreparationThreads*:ExternalProcessorTest.Swapped*:VorlanFilterContext.BanksReplacedWhileVoicesStart'
@@ -44,3 +46,6 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
 # The download client's worker writes the reply that its timer hands over.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Updates/corvane_updates_tests --gtest_filter='VorlanClientTest.HelloBeforeRenew*:VorlanClientTest.ListenersMay*:VorlanClientTest.ASecondRequest*:VorlanClientTest.DestroyingTheClient*:VorlanClientTest.RepliesBeyond*'
+# The keyboards and the tuner take frames and note lists while blocks run.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+    build-tsan/tests/Gui/corvane_gui_thread_tests

@@ -251,35 +251,4 @@ TEST_F (VisualizationTest, DeletedViewsLeaveTheEngine)
     SUCCEED(); // the address sanitizer run reports any observer left behind
 }
 
-TEST_F (VisualizationTest, BlocksRunWhileTheInterfaceDispatches)
-{
-    auto& c = makeColumn();
-    c.setSize (78, 600);
-    auto& t = makeTuner();
-    auto keyboard = std::make_unique<TWMidiKeyboardComponent> (*controller, TWMidiKeyboardComponent::horizontal);
-    keyboard->setSize (600, 80);
-    recognise ({ { 40, 0, 40.3f }, { 47, 1, 47.0f } });
-
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([this, &stop, &blocks] {
-        while (! stop.load())
-        {
-            runBlock();
-            ++blocks;
-        }
-    });
-    for (int i = 0; i < 200 || blocks.load() < 50; ++i)
-    {
-        controller->sendNote ((juce::uint8) (40 + i % 12), (juce::uint8) (i % 2 == 0 ? 90 : 0));
-        engine().dispatchToObservers();
-        t.advance();
-    }
-    stop = true;
-    audio.join();
-    runBlock();
-    engine().dispatchToObservers();
-    EXPECT_TRUE (t.advance());
-    EXPECT_NEAR (t.getShownPitch (1), 47.0f, 1.0e-4f);
-}
 } // namespace corvane

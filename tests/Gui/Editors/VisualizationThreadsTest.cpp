@@ -1,0 +1,58 @@
+#include "Gui/Editors/KeyboardVisualization.h"
+#include "Gui/Editors/PolyTuneVisualization.h"
+#include "Gui/Panels/KeyboardFixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace corvane
+{
+using namespace corvane::test;
+
+/** Blocks run on a device thread while the message thread queues keyboard
+    notes, dispatches frames to a keyboard, a keyboard column and a tuner, and
+    ticks the tuner, which copies the player's note list under its try-lock.
+    The thread sanitizer build runs these tests alone. */
+class VisualizationThreads : public KeyboardFixture
+{
+};
+
+TEST_F (VisualizationThreads, BlocksRunWhileTheInterfaceDispatches)
+{
+    KeyboardVisualization column (*main, *controller);
+    column.setSize (78, 600);
+    PolyTuneVisualization tuner (*main, *controller);
+    tuner.setSize (300, 300);
+    tuner.setVisible (true);
+    auto& t = tuner.getTuner();
+    TWMidiKeyboardComponent keyboard (*controller, TWMidiKeyboardComponent::horizontal);
+    keyboard.setSize (600, 80);
+    recognise ({ { 40, 0, 40.3f }, { 47, 1, 47.0f } });
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([this, &stop, &blocks] {
+        while (! stop.load())
+        {
+            runBlock();
+            ++blocks;
+        }
+    });
+    for (int i = 0; i < 200 || blocks.load() < 50; ++i)
+    {
+        controller->sendNote ((juce::uint8) (40 + i % 12), (juce::uint8) (i % 2 == 0 ? 90 : 0));
+        engine().dispatchToObservers();
+        t.advance();
+    }
+    stop = true;
+    audio.join();
+
+    runBlock();
+    engine().dispatchToObservers();
+    EXPECT_TRUE (t.advance());
+    EXPECT_NEAR (t.getShownPitch (1), 47.0f, 1.0e-4f);
+    // Both keyboards show the same frame.
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ (column.getKeyboard().isLit (note), keyboard.isLit (note)) << note;
+}
+} // namespace corvane
