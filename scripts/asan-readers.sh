@@ -7,10 +7,11 @@
 # with malformed, truncated and hostile input, the Advanced screen's controller
 # observer and the device panels' across their deletion, the plug-in manager's
 # table and tree, the module columns that keep a replaced module alive, the
-# tool displays and keyboards leaving the engine's observers, and the pages
-# that delete themselves or their buttons from inside a click (help paging,
-# the agreement screen). Fails on any test failure or sanitizer report. Extra
-# arguments go to cmake's configure step.
+# tool displays and keyboards leaving the engine's observers, the reverb
+# editor that outlives the reverbs it swaps out, and the pages that delete
+# themselves or their buttons from inside a click (help paging, the agreement
+# screen). Fails on any test failure or sanitizer report. Extra arguments go to
+# cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
@@ -44,7 +45,7 @@ fi
 (cd tests/Plugins/Browser && "${browser_runner[@]}" ../../../build-asan/tests/Plugins/Browser/corvane_plugin_browser_tests \
     --gtest_filter='PluginBrowserTest.DoubleClick*:PluginBrowserTest.Label*:PluginListModelTest*')
 # Module columns keep the module they show alive and free it with the column.
-build-asan/tests/Gui/corvane_gui_tests --gtest_filter='PluginDetailsTest.ARebuild*:PluginDetailsTest.TheEditorKind*:FileChooserTest.*'
+build-asan/tests/Gui/corvane_gui_tests --gtest_filter='PluginDetailsTest.ARebuild*:PluginDetailsTest.TheEditorKind*:FileChooserTest.*:ReverbEditorTest.ASwap*'
 # Deleted keyboards and tool displays leave the engine's observers; a keyboard
 # deleted mid-press ends its note.
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='VisualizationTest.DeletedViews*:KeyboardTest.ANoteNeverHangs'

@@ -1,5 +1,7 @@
 #include "EditorScreens.h"
 
+#include "Effects/Convolution/ConvolverEffect.h"
+#include "Effects/Convolution/ReverbEffect.h"
 #include "Engine/Processors/EditorKind.h"
 #include "Engine/Processors/Effect.h"
 #include "Engine/Processors/ParameterlessProcessor.h"
@@ -94,6 +96,14 @@ public:
             expand ({ 0 });
             main->setCurrentModuleDetail (0);
         }
+        else if (state == StripState::reverbEditor)
+        {
+            showOnly (13, new ReverbEffect (true, 44100, 512));
+        }
+        else if (state == StripState::cabinetEditor)
+        {
+            showOnly (10, new ConvolverEffect (CabinetSeeds[0].name, cabinet, CabinetSeeds[0].seed, false, 44100, 512));
+        }
         else
         {
             auto synth = std::make_unique<ScreenModule> ("Bass Station", hostedPluginEditor);
@@ -126,6 +136,14 @@ private:
     void put (int slot, std::unique_ptr<ScreenModule> module)
     {
         controller.get().getSlot (slot).setProcessor (module.release(), 12);
+    }
+
+    /** A generated module (fixed seed, so every run looks the same) as the only, current column. */
+    void showOnly (int slot, VSTHostProcessor* module)
+    {
+        controller.get().getSlot (slot).setProcessor (module, 12);
+        expand ({ slot });
+        main->setCurrentModuleDetail (slot);
     }
 
     void expand (std::initializer_list<int> slots)

@@ -15,7 +15,11 @@ enum class StripState
     /** A generic editor with knobs, a text display and a file chooser, at a larger row height. */
     genericEditor,
     /** A hosted plug-in's column with its program selector. */
-    hostedPlugin
+    hostedPlugin,
+    /** The reverb editor of the default generated reverb. */
+    reverbEditor,
+    /** The cabinet editor of "Cabinet 1". */
+    cabinetEditor
 };
 
 /** The module details strip over a controller whose slots hold fixed modules. */

@@ -92,6 +92,8 @@ const std::vector<Screen>& getScreens()
         list.push_back ({ "generic-editor.png", 600, 480, [] (UIResources& r) { return makeStripScreen (r, StripState::genericEditor); } });
         list.push_back ({ "hosted-plugin.png", 500, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::hostedPlugin); } });
         addVisualizationScreens (list);
+        list.push_back ({ "reverb-editor.png", 480, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::reverbEditor); } });
+        list.push_back ({ "cabinet-editor.png", 300, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::cabinetEditor); } });
         return list;
     }();
     return screens;

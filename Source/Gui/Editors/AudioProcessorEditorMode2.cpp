@@ -26,6 +26,17 @@ AudioProcessorEditorMode2::~AudioProcessorEditorMode2()
     viewport.reset();
 }
 
+void AudioProcessorEditorMode2::replaceModule (VSTHostProcessor::Ptr module)
+{
+    viewport.reset();
+    processor = std::move (module);
+    if (processor != nullptr)
+    {
+        viewport = std::make_unique<VSTEditorViewport> (mainComponent, *processor);
+        addOnTop (*viewport);
+    }
+}
+
 void AudioProcessorEditorMode2::resized()
 {
     const int row = getRowHeight(), g = getGap();

@@ -24,6 +24,12 @@ public:
 
     VSTEditorViewport* getViewport() const noexcept { return viewport.get(); }
 
+protected:
+    /** Makes `module` the editor's module and gives it a new viewport, which
+        the caller places. The old viewport goes first: its widgets hold plain
+        references to the old module, which may die with the editor's hold. */
+    void replaceModule (VSTHostProcessor::Ptr module);
+
 private:
     std::unique_ptr<VSTEditorViewport> viewport;
 

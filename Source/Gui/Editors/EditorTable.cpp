@@ -4,8 +4,10 @@
 #include "Gui/Editors/AudioProcessorEditorMode2.h"
 #include "Gui/Editors/DescriptionEditor.h"
 #include "Gui/Editors/ExternalProcessorEditor.h"
+#include "Gui/Editors/ImpulseEditorComponent.h"
 #include "Gui/Editors/KeyboardVisualization.h"
 #include "Gui/Editors/PolyTuneVisualization.h"
+#include "Gui/Editors/ReverbEditorComponent.h"
 #include "Gui/MainComponent.h"
 
 namespace corvane
@@ -36,6 +38,8 @@ EditorCreator findEditorCreator (int editorKind, int slot)
         case hostedPluginEditor: return create<ExternalProcessorEditor>;
         case polyTunerView: return createView<PolyTuneVisualization>;
         case keyboardView: return createView<KeyboardVisualization>;
+        case impulseEditor: return create<ImpulseEditorComponent>;
+        case reverbEditor: return create<ReverbEditorComponent>;
         default: return nullptr;
     }
 }

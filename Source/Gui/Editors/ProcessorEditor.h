@@ -20,7 +20,8 @@ class TarnwickInterface;
     The editor itself takes no clicks, only its children do, so clicks on its
     empty top band reach the column's title strip behind it. It never looks
     at the slot again: the column is rebuilt, editor and all, when the slot
-    changes.
+    changes. Only the editors of generated modules, which install each new
+    module themselves, move their reference along.
 
     Message thread only.
 */
@@ -51,7 +52,7 @@ protected:
     MainComponentBase& mainComponent;
     TarnwickInterface& controller;
     const int slot;
-    const VSTHostProcessor::Ptr processor;
+    VSTHostProcessor::Ptr processor;
     std::unique_ptr<TWProgramList> programList;
     /** One more child that a subclass may hand to the base to own. */
     std::unique_ptr<juce::Component> ownedChild;

@@ -96,7 +96,7 @@ public:
 
 /** The Advanced screen as far as the strip is concerned: the strip across
     its whole area, refreshed as the real screen refreshes it; it notes the
-    module choosers it is asked for. */
+    module choosers and the slot refreshes it is asked for. */
 class StripScreen : public TWComponent,
                     public AdvancedSection
 {
@@ -113,7 +113,11 @@ public:
         else
             strip.relayout();
     }
-    void refreshSlot (int) override { strip.relayout(); }
+    void refreshSlot (int slot) override
+    {
+        refreshedSlots.add (slot);
+        strip.relayout();
+    }
     void showModuleChooser (int slot) override { choosers.add (slot); }
     void showMidiLearn() override {}
     void refreshFooter() override {}
@@ -122,6 +126,7 @@ public:
 
     PluginDetailsComponent strip;
     juce::Array<int> choosers;
+    juce::Array<int> refreshedSlots;
     int stripWidth = 1000, stripHeight = 300;
 };
 
