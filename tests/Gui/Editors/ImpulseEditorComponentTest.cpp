@@ -1,9 +1,7 @@
-#include "Gui/Editors/EditorFixture.h"
+#include "Gui/Editors/SlotEditorFixture.h"
 #include "Effects/Convolution/ConvolverEffect.h"
 #include "Engine/Processors/EditorKind.h"
 #include "Gui/Editors/ImpulseEditorComponent.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace corvane
 {
@@ -14,43 +12,15 @@ namespace
 constexpr int editedSlot = 10;
 const juce::String cabinetOneSeed ("1801053456648607582"); // 0x18fea0939107975e
 
-class ImpulseEditorTest : public EditorFixture
+class ImpulseEditorTest : public SlotEditorFixture<ImpulseEditorComponent, editedSlot>
 {
 protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        build();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        EditorFixture::TearDown();
-    }
-
-    ConvolverEffect& install (ConvolverEffect* cabinet)
-    {
-        controller->getSlot (editedSlot).setProcessor (cabinet, 2);
-        return *cabinet;
-    }
-
     ConvolverEffect& installCabinetOne()
     {
         return install (new ConvolverEffect ("Cabinet 1", cabinet, CabinetSeeds[0].seed, false, 44100, 256));
     }
 
-    ImpulseEditorComponent& makeEditor()
-    {
-        editor = std::make_unique<ImpulseEditorComponent> (*window, *controller, editedSlot);
-        editor->setSize (editor->getPreferredWidth (300), 300);
-        return *editor;
-    }
-
-    ConvolverEffect* slotCabinet() const
-    {
-        return dynamic_cast<ConvolverEffect*> (controller->getSlotProcessor (editedSlot).get());
-    }
+    ConvolverEffect* slotCabinet() const { return slotModule<ConvolverEffect>(); }
 
     static bool samePixels (const juce::Image& a, const juce::Image& b)
     {
@@ -62,8 +32,6 @@ protected:
                     return false;
         return true;
     }
-
-    std::unique_ptr<ImpulseEditorComponent> editor;
 };
 } // namespace
 
@@ -139,18 +107,8 @@ TEST_F (ImpulseEditorTest, SimilarWithoutAReferenceOnlyRefreshesTheView)
 
 TEST_F (ImpulseEditorTest, AFileCabinetsPathIsItsIdentifier)
 {
+    // Whether the file reads or not, its path names the cabinet.
     const auto file = dataHome.getChildFile ("Open Back.wav");
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (file.createOutputStream().release(), 44100.0, 1, 16, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        juce::AudioBuffer<float> impulse (1, 64);
-        impulse.clear();
-        impulse.setSample (0, 0, 1.0f);
-        impulse.setSample (0, 3, -0.5f);
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (impulse, 0, 64));
-    }
     install (new ConvolverEffect (file, false, 44100, 256));
     auto& e = makeEditor();
     EXPECT_EQ (e.getReferenceCabinet(), file.getFullPathName());

@@ -1,4 +1,4 @@
-#include "Gui/Editors/EditorFixture.h"
+#include "Gui/Editors/SlotEditorFixture.h"
 #include "Effects/Convolution/ReverbEffect.h"
 #include "Engine/Processors/EditorKind.h"
 #include "Gui/Editors/ParameterSlider.h"
@@ -16,43 +16,15 @@ constexpr ReverbWord seedBits = (1ull << 40) - 1;
 
 int settingByte (ReverbWord word, int byte) { return reverbWord::getByte (word, byte); }
 
-class ReverbEditorTest : public EditorFixture
+class ReverbEditorTest : public SlotEditorFixture<ReverbEditorComponent, editedSlot>
 {
 protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        build();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        EditorFixture::TearDown();
-    }
-
-    ReverbEffect& install (ReverbEffect* reverb)
-    {
-        controller->getSlot (editedSlot).setProcessor (reverb, 2);
-        return *reverb;
-    }
-
     ReverbEffect& installGenerated (ReverbWord word = reverbWord::defaultWord, float mix = 0.5f)
     {
         return install (new ReverbEffect (word, mix, 44100, 256));
     }
 
-    ReverbEditorComponent& makeEditor()
-    {
-        editor = std::make_unique<ReverbEditorComponent> (*window, *controller, editedSlot);
-        editor->setSize (editor->getPreferredWidth (300), 300);
-        return *editor;
-    }
-
-    ReverbEffect* slotReverb() const
-    {
-        return dynamic_cast<ReverbEffect*> (controller->getSlotProcessor (editedSlot).get());
-    }
+    ReverbEffect* slotReverb() const { return slotModule<ReverbEffect>(); }
 
     /** The knob of the reverb's parameter: the grid groups them [0] [1 2] [3]. */
     static juce::Slider& knob (ReverbEditorComponent& e, int parameter)
@@ -71,8 +43,6 @@ protected:
         action();
         juce::ModifierKeys::currentModifiers = saved;
     }
-
-    std::unique_ptr<ReverbEditorComponent> editor;
 };
 } // namespace
 
