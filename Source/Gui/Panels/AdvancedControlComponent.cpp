@@ -3,6 +3,7 @@
 #include "Application/TarnwickInterface.h"
 #include "Engine/Music/Tuning.h"
 #include "Engine/Platform/ProductIdentity.h"
+#include "Gui/Editors/PluginDetailsComponent.h"
 #include "Gui/MainComponent.h"
 #include "Gui/Panels/AudioDeviceSettingsComponent.h"
 #include "Gui/Panels/FooterComponent.h"
@@ -38,6 +39,8 @@ AdvancedControlComponent::AdvancedControlComponent (MainComponent& main, Tarnwic
     addOnTop (*footer);
     logoArea = std::make_unique<LogoAreaComponent> (c);
     addOnTop (*logoArea);
+    moduleDetails = std::make_unique<PluginDetailsComponent> (main, c);
+    addOnTop (*moduleDetails);
 
     audioPanel = std::make_unique<AudioDeviceSettingsComponent> (main, c);
     addOnTop (*audioPanel);
@@ -80,7 +83,6 @@ AdvancedControlComponent::~AdvancedControlComponent()
 //==============================================================================
 void AdvancedControlComponent::refresh (bool rebuildModules)
 {
-    juce::ignoreUnused (rebuildModules);
     helpRack->getTooltip().repaint();
 
     for (auto* panel : { audioPanel.get(), midiPanel.get(), patchPanel.get(), trackingPanel.get(), velocityPanel.get(),
@@ -91,7 +93,11 @@ void AdvancedControlComponent::refresh (bool rebuildModules)
 
     logoArea->refresh();
     footer->refresh();
-    relayout();
+    // Both lay this screen out again before the strip, so the strip is measured in its new place.
+    if (rebuildModules)
+        moduleDetails->rebuildModules();
+    else
+        moduleDetails->relayout();
 }
 
 void AdvancedControlComponent::refreshSlot (int slot)
@@ -100,14 +106,7 @@ void AdvancedControlComponent::refreshSlot (int slot)
         ampPanel->refresh();
     else if ((slot == 12 || slot == 13) && mixerPanel != nullptr)
         mixerPanel->refresh();
-    relayout();
-}
-
-void AdvancedControlComponent::relayout()
-{
-    resized();
-    if (moduleDetails != nullptr)
-        moduleDetails->resized();
+    moduleDetails->relayout();
 }
 
 std::optional<AdvancedPart> AdvancedControlComponent::getSlotListOwner (int slot) noexcept

@@ -15,6 +15,7 @@ class HelpRackComponent;
 class LogoAreaComponent;
 class MainComponent;
 class MessageOverlay;
+class PluginDetailsComponent;
 class TopRightComponent;
 
 /** The "Advanced" screen, the section the main component shows for normal
@@ -24,9 +25,9 @@ class TopRightComponent;
     main component's 33 ms tick so that no tick touches more than two of
     them, collects their help pages, and opens the module picker of a slot.
 
-    Rack panels and the module strip that are not built yet stay null and
-    are passed over everywhere (refresh, update, layout, help, the module
-    pickers); a missing panel keeps its place in the grid with height 0.
+    Rack panels that are not built yet stay null and are passed over
+    everywhere (refresh, update, layout, help, the module pickers); a missing
+    panel keeps its place in the grid with height 0.
 
     The screen is a controller observer from the end of its construction
     until the start of its destruction. Message thread only.
@@ -48,12 +49,12 @@ public:
     ~AdvancedControlComponent() override;
 
     //==============================================================================
-    /** Re-reads every panel; `rebuildModules` rebuilds the module columns,
-        otherwise the screen and its module strip are only laid out again. */
+    /** Re-reads every panel; `rebuildModules` rebuilds the module strip's
+        columns, otherwise the screen and the strip are only laid out again. */
     void refresh (bool rebuildModules) override;
     /** After the module of `slot` was replaced in place: the panel showing
         that slot (amp for 10, mixer for 12 and 13) re-reads, then the screen
-        is laid out again. */
+        and the module strip are laid out again. */
     void refreshSlot (int slot) override;
     /** Opens the picker of the list that chooses the module of `slot` (0..13). */
     void showModuleChooser (int slot) override;
@@ -95,15 +96,13 @@ public:
     HelpRackComponent& getHelpRack() const noexcept { return *helpRack; }
     TopRightComponent& getTopRight() const noexcept { return *topRight; }
     MessageOverlay& getMessageOverlay() const noexcept { return *messageOverlay; }
+    PluginDetailsComponent& getModuleDetails() const noexcept { return *moduleDetails; }
 
     /** The rack panel in that place of the grid, null while not built or for
         a part that is no rack panel. */
     RackPanel* getRackPanel (AdvancedPart part) const noexcept;
 
 private:
-    /** The screen, then the module strip, laid out again. */
-    void relayout();
-
     MainComponent& mainComponent;
 
     std::unique_ptr<RackPanel> trackingPanel;
@@ -119,7 +118,7 @@ private:
     std::unique_ptr<RackPanel> midiMachinesPanel;
     std::unique_ptr<RackPanel> mixerPanel;
     std::unique_ptr<LogoAreaComponent> logoArea;
-    std::unique_ptr<TWComponent> moduleDetails;
+    std::unique_ptr<PluginDetailsComponent> moduleDetails;
     std::unique_ptr<RackPanel> patchPanel;
     std::unique_ptr<MessageOverlay> messageOverlay;
 

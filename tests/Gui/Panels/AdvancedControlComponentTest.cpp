@@ -1,4 +1,9 @@
 #include "Engine/Music/Tuning.h"
+#include "Engine/Processors/EditorKind.h"
+#include "Engine/Processors/Effect.h"
+#include "Engine/Processors/PluginManager.h"
+#include "Engine/StubModule.h"
+#include "Gui/Editors/PluginDetailsComponent.h"
 #include "Gui/CustomHelpComponent.h"
 #include "Gui/HelpComponent.h"
 #include "Gui/MainComponent.h"
@@ -167,6 +172,54 @@ TEST_F (AdvancedControlComponentTest, PatchChangesRelayoutUntilTheScreenGoes)
     main->deleteMainContent();
     EXPECT_TRUE (logLines().contains ("Close Advanced Control"));
     EXPECT_TRUE (controller->loadPatch ("Default", nullptr)) << "no observer left behind";
+}
+
+TEST_F (AdvancedControlComponentTest, ModuleStripFillsTheBottomAndFollowsTheScreensRefreshes)
+{
+    buildMain();
+    main->timerCallback();
+    auto* advanced = screen();
+    ASSERT_NE (advanced, nullptr);
+    auto& strip = advanced->getModuleDetails();
+    EXPECT_EQ (advanced->getIndexOfChildComponent (&strip), advanced->getIndexOfChildComponent (&advanced->getLogoArea()) + 1)
+        << "built right after the logo area";
+    // No rack panel yet: the mixer's empty slot ends at 96, the strip starts 4g below it.
+    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 112, 1280, 534));
+    EXPECT_NE (strip.getModule (14), nullptr) << "the description column";
+
+    const auto fade = [&strip]
+    {
+        for (int tick = 0; tick < 5; ++tick)
+            strip.timerCallback();
+        ASSERT_EQ (strip.getHighlight(), 0.0f);
+    };
+    const auto put = [this] (int slot, const char* name)
+    {
+        controller->getSlot (slot).setProcessor (new test::SilentModule<Effect> (name, name, noEditor), 12);
+    };
+
+    put (9, "Phaser");
+    fade();
+    strip.setBounds (1, 2, 3, 4);
+    advanced->refresh (false);
+    EXPECT_EQ (strip.getModule (9), nullptr) << "a layout refresh builds no column";
+    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 112, 1280, 534));
+    EXPECT_EQ (strip.getHighlight(), 1.0f) << "the outline flashes";
+
+    // A module replaced in place (slot 11 belongs to no panel's refresh) only lays the strip out again.
+    fade();
+    advanced->getLogoArea().setBounds (1, 2, 3, 4);
+    advanced->refreshSlot (11);
+    EXPECT_EQ (advanced->getLogoArea().getBounds(), juce::Rectangle<int> (323, 0, 634, 52)) << "the screen first";
+    EXPECT_EQ (strip.getModule (9), nullptr);
+    EXPECT_EQ (strip.getHighlight(), 1.0f);
+
+    advanced->refresh (true);
+    ASSERT_NE (strip.getModule (9), nullptr) << "a full refresh rebuilds the columns";
+    EXPECT_EQ (strip.getModule (9)->getName(), "Phaser");
+
+    main->setHelpMode (true); // the settings column changes the grid, not the strip's band
+    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 112, 1280, 534));
 }
 
 TEST_F (AdvancedControlComponentTest, UpdateNewsAndProgramChangesReachTheFrame)
