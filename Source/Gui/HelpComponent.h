@@ -66,6 +66,8 @@ public:
     juce::Component* getOverlay() const noexcept { return overlay.get(); }
     HelpTextComponent* getHelpText() const noexcept { return helpText.get(); }
     CustomHelpComponent* getCustomText() const noexcept { return customText.get(); }
+    /** The width of free-standing page texts. */
+    int getTextWidth() const noexcept { return textWidth; }
 
 private:
     int getMargin() const noexcept { return screenClass == 1 ? 5 : 10; }

@@ -388,4 +388,17 @@ void PluginBrowser::resized()
     table.setHeaderHeight (r);
     table.setRowHeight (juce::jmax (1, (int) (0.8 * r)));
 }
+
+HelpComponent* PluginBrowser::createHelpComponent (int firstPageIndex)
+{
+    HelpPageList pages;
+    addHelpPage (76, pages, &tree);
+    addHelpPage (77, pages, &table);
+    addHelpPage (78, pages, buttons[clearButton].get(), buttons[reverbFolderButton].get());
+    const auto screenClass = controller->getPlatformKind();
+    // A small screen has no room beside the explained part: its texts take the whole width.
+    const auto width = screenClass == 1 ? main.getWidth() : 2 * main.getWidth() / 3;
+    return SectionComponent::createHelpComponent ("Plugin Manager, Interactive Help Pages", width, pages, firstPageIndex,
+                                                  screenClass);
+}
 } // namespace corvane

@@ -94,6 +94,9 @@ public:
     void buttonClicked (juce::Button* button) override;
     void timerCallback() override;
     void resized() override;
+    /** The help over the category tree, the table and the button row. */
+    HelpComponent* createHelpComponent (int firstPageIndex) override;
+    using SectionComponent::createHelpComponent;
 
     /** Reloads, sorts and splits the lists; the table shows "All" again. */
     void refreshLists();

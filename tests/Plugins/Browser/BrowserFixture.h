@@ -110,8 +110,6 @@ protected:
     /** Lets the tree and the table catch up with their asynchronous updates. */
     static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
-    PluginBrowser* page() const { return window != nullptr ? dynamic_cast<PluginBrowser*> (window->getSection()) : nullptr; }
-
     static juce::File program() { return juce::File (CORVANE_PROGRAM_PATH); }
     static juce::File gainFixture() { return juce::File (CORVANE_GAIN_FIXTURE_BUNDLE); }
     static juce::File hangBundle() { return juce::File (CORVANE_SCREENING_BUNDLES).getChildFile ("Hang.vst3"); }

@@ -1,4 +1,6 @@
 #include "BrowserFixture.h"
+#include "Gui/HelpComponent.h"
+#include "Gui/HelpTextComponent.h"
 
 #include "Plugins/Browser/ItemLabel.h"
 #include "Plugins/Browser/PluginCategoryItem.h"
@@ -132,6 +134,32 @@ TEST_F (PluginBrowserTest, LaysItselfOutInRowsOfTheMainComponent)
     EXPECT_EQ (console.helpEditor.getBounds(), juce::Rectangle<int> (10, 280, 580, 110));
     EXPECT_TRUE (console.logEditor.isMultiLine() && console.logEditor.isReadOnly());
     EXPECT_TRUE (console.helpEditor.isMultiLine() && console.helpEditor.isReadOnly());
+}
+
+TEST_F (PluginBrowserTest, HelpExplainsTheTreeTheTableAndTheButtonRow)
+{
+    auto& p = open();
+    const std::unique_ptr<HelpComponent> help (window->createHelpComponent (0));
+    ASSERT_NE (help, nullptr) << "the main component asks the page";
+    EXPECT_EQ (help->getTitle(), "Plugin Manager, Interactive Help Pages");
+    EXPECT_EQ (help->getTextWidth(), 2 * 1000 / 3);
+
+    // In the main component's coordinates: the page sits a gap below its top.
+    ASSERT_NE (p.getHelpRectangles(), nullptr);
+    const std::map<int, juce::Rectangle<int>> explained {
+        { 76, { 4, 88, 250, 580 } }, { 77, { 258, 88, 738, 580 } }, { 78, { 4, 53, 984, 26 } }
+    };
+    EXPECT_EQ (*p.getHelpRectangles(), explained) << "the row runs from Clear to Reverb IR Folder";
+
+    const char* titles[] = { "Plugin Categories", "Plugin List", "Options" };
+    for (int page = 0; page < 3; ++page)
+    {
+        EXPECT_EQ (help->getCurrentPageIndex(), page);
+        ASSERT_NE (help->getHelpText(), nullptr) << page;
+        EXPECT_TRUE (help->getHelpText()->getText().getText().startsWith (titles[page])) << page;
+        help->buttonClicked (help->getNextButton());
+    }
+    EXPECT_EQ (help->getPageLabel()->getText(), "Page 3 of 3");
 }
 
 TEST_F (PluginBrowserTest, ButtonsCarryTheirTextsAndTooltips)
