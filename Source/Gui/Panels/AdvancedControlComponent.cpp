@@ -8,9 +8,16 @@
 #include "Gui/Panels/AudioDeviceSettingsComponent.h"
 #include "Gui/Panels/FooterComponent.h"
 #include "Gui/Panels/HelpRackComponent.h"
+#include "Gui/Panels/AmpOutputComponent.h"
+#include "Gui/Panels/InstrumentOutputComponent.h"
 #include "Gui/Panels/LogoAreaComponent.h"
-#include "Gui/Panels/MIDIRoutingComponent.h"
+#include "Gui/Panels/MasterOutputComponent.h"
 #include "Gui/Panels/MessageOverlay.h"
+#include "Gui/Panels/MIDILearnComponent.h"
+#include "Gui/Panels/MIDIMachineComponent.h"
+#include "Gui/Panels/MIDIPitchComponent.h"
+#include "Gui/Panels/MIDIRoutingComponent.h"
+#include "Gui/Panels/MIDIVelocityComponent.h"
 #include "Gui/Panels/RecognitionComponent2.h"
 #include "Gui/Panels/TopRightComponent.h"
 #include "Gui/TWList.h"
@@ -42,12 +49,20 @@ AdvancedControlComponent::AdvancedControlComponent (MainComponent& main, Tarnwic
     moduleDetails = std::make_unique<PluginDetailsComponent> (main, c);
     addOnTop (*moduleDetails);
 
-    audioPanel = std::make_unique<AudioDeviceSettingsComponent> (main, c);
-    addOnTop (*audioPanel);
-    midiPanel = std::make_unique<MIDIRoutingComponent> (main, c);
-    addOnTop (*midiPanel);
-    trackingPanel = std::make_unique<RecognitionComponent2> (main, c);
-    addOnTop (*trackingPanel);
+    const auto addPanel = [this] (std::unique_ptr<RackPanel>& slot, std::unique_ptr<RackPanel> panel)
+    {
+        slot = std::move (panel);
+        addOnTop (*slot);
+    };
+    addPanel (audioPanel, std::make_unique<AudioDeviceSettingsComponent> (main, c));
+    addPanel (midiPanel, std::make_unique<MIDIRoutingComponent> (main, c));
+    addPanel (ampPanel, std::make_unique<AmpOutputComponent> (main, c));
+    addPanel (trackingPanel, std::make_unique<RecognitionComponent2> (main, c));
+    addPanel (velocityPanel, std::make_unique<MIDIVelocityComponent> (c));
+    addPanel (articulationPanel, std::make_unique<MIDIPitchComponent> (main, c));
+    addPanel (midiMachinesPanel, std::make_unique<MIDIMachineComponent> (main, c));
+    addPanel (instrumentPanel, std::make_unique<InstrumentOutputComponent> (main, c));
+    addPanel (mixerPanel, std::make_unique<MasterOutputComponent> (main, c));
 
     c.addObserver (this);
 
@@ -59,6 +74,9 @@ AdvancedControlComponent::AdvancedControlComponent (MainComponent& main, Tarnwic
 
 AdvancedControlComponent::~AdvancedControlComponent()
 {
+    // The overlay's buttons listen to the panels' widgets: it goes first.
+    delete midiLearn.getComponent();
+
     controller->removeObserver (this);
     controller->log ("Close Advanced Control", false);
 
@@ -132,7 +150,27 @@ void AdvancedControlComponent::showModuleChooser (int slot)
             list->openPicker();
 }
 
-void AdvancedControlComponent::showMidiLearn() {}
+void AdvancedControlComponent::showMidiLearn()
+{
+    auto* overlay = new MIDILearnComponent (mainComponent, *this, *controller);
+    midiLearn = overlay;
+    addAndMakeVisible (overlay);
+    overlay->setBounds (overlay->getX(), overlay->getY(), getWidth(), getHeight());
+    if (overlay->isShowing())
+        overlay->grabKeyboardFocus();
+}
+
+juce::Component* AdvancedControlComponent::getLearnTarget (int controlId) const
+{
+    for (auto* panel : { trackingPanel.get(), velocityPanel.get(), articulationPanel.get(), instrumentPanel.get(),
+                         ampPanel.get(), mixerPanel.get() })
+        if (panel != nullptr)
+            if (auto* target = panel->getLearnTarget (controlId))
+                return target;
+    return nullptr;
+}
+
+juce::Button* AdvancedControlComponent::getMidiLearnButton() const { return nullptr; }
 
 void AdvancedControlComponent::refreshFooter() { footer->refresh(); }
 

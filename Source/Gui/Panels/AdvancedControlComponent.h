@@ -3,6 +3,7 @@
 #include "Application/TarnwickInterfaceObserver.h"
 #include "Gui/AdvancedSection.h"
 #include "Gui/Panels/AdvancedGrid.h"
+#include "Gui/Panels/MIDILearnComponent.h"
 #include "Gui/Panels/RackPanel.h"
 
 #include <memory>
@@ -24,6 +25,10 @@ class TopRightComponent;
     every patch change and on request, spreads their live updates over the
     main component's 33 ms tick so that no tick touches more than two of
     them, collects their help pages, and opens the module picker of a slot.
+
+    A MIDI-learn overlay opened over the screen deletes itself when closed;
+    one still open when the screen goes is deleted first, so that its
+    buttons never outlive the panels they cover.
 
     Rack panels that are not built yet stay null and are passed over
     everywhere (refresh, update, layout, help, the module pickers); a missing
@@ -58,6 +63,8 @@ public:
     void refreshSlot (int slot) override;
     /** Opens the picker of the list that chooses the module of `slot` (0..13). */
     void showModuleChooser (int slot) override;
+    /** Covers the screen with a new MIDI-learn overlay, which takes the
+        keyboard focus. */
     void showMidiLearn() override;
     void refreshFooter() override;
     void layoutTopRight() override;
@@ -87,6 +94,14 @@ public:
 
     /** The panel whose lists choose the module of `slot`; none outside 0..13. */
     static std::optional<AdvancedPart> getSlotListOwner (int slot) noexcept;
+
+    /** The widget that shows control `controlId` (a `ControlIds` value),
+        for MIDI learn; null when the screen shows none. */
+    juce::Component* getLearnTarget (int controlId) const;
+    /** The MIDI interface panel's button that opens MIDI learn, or null. */
+    juce::Button* getMidiLearnButton() const;
+    /** The overlay last opened, while it is open; else null. */
+    MIDILearnComponent* getMidiLearn() const noexcept { return midiLearn.getComponent(); }
 
     /** The number of `update` calls so far. */
     unsigned int getUpdateCounter() const noexcept { return updateCounter; }
@@ -123,7 +138,7 @@ private:
     std::unique_ptr<MessageOverlay> messageOverlay;
 
     /** The MIDI-learn overlay last opened; it deletes itself when closed. */
-    juce::Component::SafePointer<juce::Component> midiLearn;
+    juce::Component::SafePointer<MIDILearnComponent> midiLearn;
 
     /** Unsigned, so that it wraps after 2^32 ticks without undefined
         behaviour; 2^32 is a multiple of 8, so the rotation runs on unbroken. */

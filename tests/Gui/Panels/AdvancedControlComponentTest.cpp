@@ -118,10 +118,12 @@ TEST_F (AdvancedControlComponentTest, FirstTickInstallsTheScreenOnTheGrid)
     main->timerCallback();
     EXPECT_EQ (advanced->getUpdateCounter(), before + 2) << "the main component's tick drives the rotation";
 
-    advanced->showModuleChooser (5); // no instrument panel yet: nothing to open
     advanced->showModuleChooser (14);
+    advanced->showModuleChooser (-1);
     advanced->refreshSlot (10);
-    EXPECT_FALSE (main->isOverlayOpen());
+    EXPECT_FALSE (main->isOverlayOpen()) << "no list for slot 14 or -1";
+    advanced->showModuleChooser (5);
+    EXPECT_TRUE (main->isOverlayOpen()) << "the instrument list opens its picker";
 }
 
 TEST_F (AdvancedControlComponentTest, SettingsColumnPanelsAreRefreshedWhileHidden)
@@ -245,11 +247,13 @@ TEST_F (AdvancedControlComponentTest, HelpPagesOfTheEdition)
 {
     const struct
     {
-        int kind, first, advice;
+        int kind;
+        HelpPageList pages;
         const char* title;
     } editions[] = {
-        { ProductKinds::bass, 1, 7, "Corvane, Advanced Mode, Interactive Help Pages" },
-        { ProductKinds::guitar, 0, 6, "Tarnwick, Advanced Mode, Interactive Help Pages" },
+        { ProductKinds::bass, { 1, 20, 30, 48, 45, 46, 47, 65, 58, 70, 52, 25, 7, 9 }, "Corvane, Advanced Mode, Interactive Help Pages" },
+        { ProductKinds::guitar, { 0, 20, 30, 48, 42, 45, 46, 47, 65, 58, 70, 52, 25, 6, 9 },
+          "Tarnwick, Advanced Mode, Interactive Help Pages" },
     };
     for (const auto& edition : editions)
     {
@@ -257,13 +261,12 @@ TEST_F (AdvancedControlComponentTest, HelpPagesOfTheEdition)
         main->timerCallback();
         auto* advanced = screen();
         ASSERT_NE (advanced, nullptr);
-        // The audio interface first, the tracking panel in the patch column, the MIDI interface last.
-        EXPECT_EQ (advanced->collectHelpPages(), (HelpPageList { edition.first, 20, 30, 52, 25, edition.advice, 9 })) << edition.kind;
+        EXPECT_EQ (advanced->collectHelpPages(), edition.pages) << edition.kind;
 
         // Counted from the end, -1 is the about page; it stands alone, two thirds of the window wide.
         const std::unique_ptr<HelpComponent> help (advanced->createHelpComponent (-1));
         ASSERT_NE (help, nullptr);
-        EXPECT_EQ (help->getCurrentPageIndex(), 6) << edition.kind;
+        EXPECT_EQ (help->getCurrentPageIndex(), edition.pages.size() - 1) << edition.kind;
         EXPECT_EQ (help->getTitle(), edition.title);
         ASSERT_NE (help->getCustomText(), nullptr);
         EXPECT_EQ (help->getCustomText()->getWidth(), 2 * 1280 / 3);
@@ -271,7 +274,7 @@ TEST_F (AdvancedControlComponentTest, HelpPagesOfTheEdition)
         const std::unique_ptr<HelpComponent> first (main->createHelpComponent (0));
         ASSERT_NE (first, nullptr) << "the main component asks the screen";
         EXPECT_EQ (first->getCurrentPageIndex(), 0);
-        EXPECT_EQ (first->getPageLabel()->getText(), "Page 1 of 7");
+        EXPECT_EQ (first->getPageLabel()->getText(), "Page 1 of " + juce::String (edition.pages.size()));
         main.reset();
         controller.reset();
     }
