@@ -8,6 +8,7 @@
 #include "MainWindowScreens.h"
 #include "PluginBrowserScreens.h"
 #include "RackFrameScreens.h"
+#include "RackPanelScreens.h"
 #include "SectionScreens.h"
 #include "VisualizationScreens.h"
 #include "WidgetGallery.h"
@@ -65,6 +66,8 @@ const std::vector<Screen>& getScreens()
             { "main-window-picker.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::picker); } },
             { "advanced.png", 1280, 800, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::firstTick); } },
             { "advanced-settings-column.png", 1280, 800, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::settingsColumn); } },
+            { "advanced-guitar.png", 1280, 800, [] (UIResources& r) { return makeRackScreen (r, RackScreenState::guitarAdvanced); } },
+            { "midi-learn.png", 1280, 800, [] (UIResources& r) { return makeRackScreen (r, RackScreenState::midiLearn); } },
             { "agreement.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::agreement); } },
             { "help-standalone.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::helpStandalone); } },
             { "help-noise-gate.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::helpWidget); } },
