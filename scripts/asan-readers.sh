@@ -5,13 +5,13 @@
 # (settings, XML, patches, share texts, content folders, module files, image
 # frames of songs, the update information document) and the track annotators
 # with malformed, truncated and hostile input, the Advanced screen's controller
-# observer and the device panels' across their deletion, the plug-in manager's
-# table and tree, the module columns that keep a replaced module alive, the
-# tool displays and keyboards leaving the engine's observers, the reverb
-# editor that outlives the reverbs it swaps out, and the pages that delete
-# themselves or their buttons from inside a click (help paging, the agreement
-# screen). Fails on any test failure or sanitizer report. Extra arguments go to
-# cmake's configure step.
+# observer, the device panels', the rack panels' and the MIDI-learn overlay's
+# across their deletion, the plug-in manager's table and tree, the module
+# columns that keep a replaced module alive, the tool displays and keyboards
+# leaving the engine's observers, the reverb editor that outlives the reverbs
+# it swaps out, and the pages that delete themselves or their buttons from
+# inside a click (help paging, the agreement screen). Fails on any test
+# failure or sanitizer report. Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
@@ -50,5 +50,10 @@ build-asan/tests/Gui/corvane_gui_tests --gtest_filter='PluginDetailsTest.ARebuil
 # deleted mid-press ends its note.
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='VisualizationTest.DeletedViews*:KeyboardTest.ANoteNeverHangs'
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='HelpComponentTest*:EULAComponentTest*'
+# The MIDI-learn overlay that the Advanced screen does not own, and the rack
+# panels' control observers, across their deletion: with leak checks, since an
+# orphaned overlay would only show as a leak.
+ASAN_OPTIONS="${ASAN_OPTIONS//detect_leaks=0/detect_leaks=1}" \
+    build-asan/tests/Gui/corvane_gui_tests --gtest_filter='MidiLearnTest.Deleting*:MidiLearnTest.PanelsGone*:MidiLearnTest.TheMainComponent*'
 # The download client against hostile servers and server keys.
 build-asan/tests/Updates/corvane_updates_tests --gtest_filter='VorlanClientCrypto.*:VorlanClientTest.RepliesBeyond*:VorlanClientTest.DestroyingTheClient*:VorlanClientTest.OnlyWebAddresses*:VorlanClientTest.KeysThatMake*'

@@ -152,6 +152,9 @@ void AdvancedControlComponent::showModuleChooser (int slot)
 
 void AdvancedControlComponent::showMidiLearn()
 {
+    // Only the newest overlay is known to the screen; an older one would
+    // outlive it.
+    delete midiLearn.getComponent();
     auto* overlay = new MIDILearnComponent (mainComponent, *this, *controller);
     midiLearn = overlay;
     addAndMakeVisible (overlay);

@@ -63,8 +63,8 @@ public:
     void refreshSlot (int slot) override;
     /** Opens the picker of the list that chooses the module of `slot` (0..13). */
     void showModuleChooser (int slot) override;
-    /** Covers the screen with a new MIDI-learn overlay, which takes the
-        keyboard focus. */
+    /** Covers the screen with a new MIDI-learn overlay (in place of one
+        still open), which takes the keyboard focus. */
     void showMidiLearn() override;
     void refreshFooter() override;
     void layoutTopRight() override;

@@ -175,6 +175,11 @@ TEST_F (MidiLearnTest, TheMainComponentOpensTheOverlayOnlyOverTheAdvancedScreen)
     ASSERT_NE (advanced.getMidiLearn(), nullptr);
     EXPECT_EQ (advanced.getIndexOfChildComponent (advanced.getMidiLearn()), advanced.getNumChildComponents() - 1);
 
+    const juce::Component::SafePointer<juce::Component> first (advanced.getMidiLearn());
+    main->showMidiLearn();
+    EXPECT_EQ (first.getComponent(), nullptr) << "a second overlay replaces the first";
+    ASSERT_NE (advanced.getMidiLearn(), nullptr);
+
     click (advanced.getMidiLearn()->getCloseButton());
     EXPECT_EQ (advanced.getMidiLearn(), nullptr) << "the close button deletes the overlay";
     for (int id = 0; id < ControlInfo::numControls; ++id)
