@@ -5,10 +5,10 @@
 #include "Engine/Platform/ProductIdentity.h"
 #include "Gui/Editors/PluginDetailsComponent.h"
 #include "Gui/MainComponent.h"
+#include "Gui/Panels/AmpOutputComponent.h"
 #include "Gui/Panels/AudioDeviceSettingsComponent.h"
 #include "Gui/Panels/FooterComponent.h"
 #include "Gui/Panels/HelpRackComponent.h"
-#include "Gui/Panels/AmpOutputComponent.h"
 #include "Gui/Panels/InstrumentOutputComponent.h"
 #include "Gui/Panels/LogoAreaComponent.h"
 #include "Gui/Panels/MasterOutputComponent.h"
@@ -172,8 +172,6 @@ juce::Component* AdvancedControlComponent::getLearnTarget (int controlId) const
                 return target;
     return nullptr;
 }
-
-juce::Button* AdvancedControlComponent::getMidiLearnButton() const { return nullptr; }
 
 void AdvancedControlComponent::refreshFooter() { footer->refresh(); }
 

@@ -18,8 +18,8 @@ const std::vector<int>& MIDILearnComponent::getLearnableControls()
     return controls;
 }
 
-MIDILearnComponent::MIDILearnComponent (MainComponent& main, AdvancedControlComponent& s, TarnwickInterface& c)
-    : TWComponent (c.getResources()), controller (c), screen (s)
+MIDILearnComponent::MIDILearnComponent (MainComponent& main, AdvancedControlComponent& screen, TarnwickInterface& c)
+    : TWComponent (c.getResources()), controller (c)
 {
     if (main.getHelpOverlay() != nullptr)
         main.closeHelp();
@@ -106,8 +106,6 @@ void MIDILearnComponent::resized()
 {
     if (getParentComponent() == nullptr)
         return;
-    if (auto* source = screen.getMidiLearnButton())
-        closeButton->setButtonText (source->getButtonText());
     const float row = (float) getRowHeight();
     closeButton->setBounds ((int) ((float) getWidth() - 2.5f * row), getRowHeight() / 2, (int) (2.0f * row),
                             (int) (2.0f * row));

@@ -66,7 +66,6 @@ private:
     void timerCallback() override { checkArmedControl(); }
 
     TarnwickInterface& controller;
-    AdvancedControlComponent& screen;
     std::unique_ptr<CloseButton> closeButton;
     std::vector<std::unique_ptr<MIDILearnButton>> learnButtons;
     MIDILearnButton* armedButton = nullptr;
