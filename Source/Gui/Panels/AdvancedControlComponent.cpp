@@ -20,6 +20,7 @@
 #include "Gui/Panels/MIDIVelocityComponent.h"
 #include "Gui/Panels/RecognitionComponent2.h"
 #include "Gui/Panels/TopRightComponent.h"
+#include "Gui/TWButton.h"
 #include "Gui/TWList.h"
 
 namespace corvane
@@ -171,6 +172,12 @@ juce::Component* AdvancedControlComponent::getLearnTarget (int controlId) const
             if (auto* target = panel->getLearnTarget (controlId))
                 return target;
     return nullptr;
+}
+
+juce::Button* AdvancedControlComponent::getMidiLearnButton() const
+{
+    auto* midi = dynamic_cast<MIDIRoutingComponent*> (midiPanel.get());
+    return midi != nullptr ? &midi->getLearnButton() : nullptr;
 }
 
 void AdvancedControlComponent::refreshFooter() { footer->refresh(); }

@@ -98,6 +98,8 @@ public:
     /** The widget that shows control `controlId` (a `ControlIds` value),
         for MIDI learn; null when the screen shows none. */
     juce::Component* getLearnTarget (int controlId) const;
+    /** The MIDI interface panel's button that opens MIDI learn, or null. */
+    juce::Button* getMidiLearnButton() const;
     /** The overlay last opened, while it is open; else null. */
     MIDILearnComponent* getMidiLearn() const noexcept { return midiLearn.getComponent(); }
 

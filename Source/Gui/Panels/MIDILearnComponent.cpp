@@ -19,7 +19,7 @@ const std::vector<int>& MIDILearnComponent::getLearnableControls()
 }
 
 MIDILearnComponent::MIDILearnComponent (MainComponent& main, AdvancedControlComponent& screen, TarnwickInterface& c)
-    : TWComponent (c.getResources()), controller (c)
+    : TWComponent (c.getResources()), controller (c), openButton (screen.getMidiLearnButton())
 {
     if (main.getHelpOverlay() != nullptr)
         main.closeHelp();
@@ -106,6 +106,8 @@ void MIDILearnComponent::resized()
 {
     if (getParentComponent() == nullptr)
         return;
+    if (openButton != nullptr)
+        closeButton->setButtonText (openButton->getButtonText());
     const float row = (float) getRowHeight();
     closeButton->setBounds ((int) ((float) getWidth() - 2.5f * row), getRowHeight() / 2, (int) (2.0f * row),
                             (int) (2.0f * row));

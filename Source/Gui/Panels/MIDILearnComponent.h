@@ -67,6 +67,8 @@ private:
 
     TarnwickInterface& controller;
     std::unique_ptr<CloseButton> closeButton;
+    /** The MIDI interface panel's button whose text the close button takes. */
+    juce::Component::SafePointer<juce::Button> openButton;
     std::vector<std::unique_ptr<MIDILearnButton>> learnButtons;
     MIDILearnButton* armedButton = nullptr;
 

@@ -145,4 +145,13 @@ void RecognitionComponent2::resized()
     if (warningImage != nullptr)
         warningImage->setBounds (knobX - knobSize, gateY + row / 4, row, row);
 }
+juce::Component* RecognitionComponent2::getLearnTarget (int controlId)
+{
+    switch (controlId)
+    {
+        case ControlIds::NoiseGate: return gateKnob.get();
+        case ControlIds::Polyphony: return typeList.get();
+        default: return nullptr;
+    }
+}
 } // namespace corvane

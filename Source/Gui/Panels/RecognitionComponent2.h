@@ -41,6 +41,8 @@ public:
     void addHelpMarkers (TWComponent& helpOwner, HelpPageList& pages) override;
     void update() override;
     int getNumRows() override { return 3; }
+    /** The noise-gate knob (control 0) and the tracking type (control 1). */
+    juce::Component* getLearnTarget (int controlId) override;
     void resized() override;
 
     /** Null in the bass edition. */

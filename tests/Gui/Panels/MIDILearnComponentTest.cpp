@@ -59,7 +59,7 @@ TEST_F (MidiLearnTest, ButtonsCoverTheLearnableControlsInOrder)
             EXPECT_EQ (learn.getLearnText(), "Assign");
         }
         EXPECT_EQ (shown, expected) << kind;
-        for (const int id : { 2, 3, 4, 7, 8, 9, 10, 11, 13 })
+        for (const int id : { 0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 13 })
             EXPECT_NE (std::find (shown.begin(), shown.end(), id), shown.end()) << kind << " " << id;
         const bool bends = std::find (shown.begin(), shown.end(), 5) != shown.end();
         EXPECT_EQ (bends, kind != ProductKinds::bass) << "the bass edition shows no bends";
@@ -171,8 +171,11 @@ TEST_F (MidiLearnTest, TheMainComponentOpensTheOverlayOnlyOverTheAdvancedScreen)
 {
     buildMain();
     auto& advanced = showScreen();
-    main->showMidiLearn();
+    auto* open = advanced.getMidiLearnButton();
+    ASSERT_NE (open, nullptr);
+    open->setToggleState (true, juce::sendNotificationSync); // a click on the MIDI interface panel's "MIDI Learn"
     ASSERT_NE (advanced.getMidiLearn(), nullptr);
+    EXPECT_EQ (advanced.getMidiLearn()->getCloseButton().getButtonText(), "MIDI Learn");
     EXPECT_EQ (advanced.getIndexOfChildComponent (advanced.getMidiLearn()), advanced.getNumChildComponents() - 1);
 
     const juce::Component::SafePointer<juce::Component> first (advanced.getMidiLearn());
