@@ -185,8 +185,8 @@ TEST_F (AdvancedControlComponentTest, ModuleStripFillsTheBottomAndFollowsTheScre
     auto& strip = advanced->getModuleDetails();
     EXPECT_EQ (advanced->getIndexOfChildComponent (&strip), advanced->getIndexOfChildComponent (&advanced->getLogoArea()) + 1)
         << "built right after the logo area";
-    // No rack panel yet: the mixer's empty slot ends at 96, the strip starts 4g below it.
-    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 112, 1280, 534));
+    // The strip starts below the mixer panel, the lowest of the rack.
+    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 351, 1280, 295));
     EXPECT_NE (strip.getModule (14), nullptr) << "the description column";
 
     const auto fade = [&strip]
@@ -205,7 +205,7 @@ TEST_F (AdvancedControlComponentTest, ModuleStripFillsTheBottomAndFollowsTheScre
     strip.setBounds (1, 2, 3, 4);
     advanced->refresh (false);
     EXPECT_EQ (strip.getModule (9), nullptr) << "a layout refresh builds no column";
-    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 112, 1280, 534));
+    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 351, 1280, 295));
     EXPECT_EQ (strip.getHighlight(), 1.0f) << "the outline flashes";
 
     // A module replaced in place (slot 11 belongs to no panel's refresh) only lays the strip out again.
@@ -221,7 +221,7 @@ TEST_F (AdvancedControlComponentTest, ModuleStripFillsTheBottomAndFollowsTheScre
     EXPECT_EQ (strip.getModule (9)->getName(), "Phaser");
 
     main->setHelpMode (true); // the settings column changes the grid, not the strip's band
-    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 112, 1280, 534));
+    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 351, 1280, 295));
 }
 
 TEST_F (AdvancedControlComponentTest, UpdateNewsAndProgramChangesReachTheFrame)
