@@ -53,6 +53,28 @@ void BasslineMidiProcessor::writeParameter (int index, float value)
     requestClear();
 }
 
+void BasslineMidiProcessor::setHighestPitch (int pitch) noexcept
+{
+    highestPitch.store (std::clamp (pitch, 0, 127), std::memory_order_relaxed);
+}
+
+void BasslineMidiProcessor::setVelocityThreshold (int velocity) noexcept
+{
+    velocityThreshold.store (std::clamp (velocity, 0, 127), std::memory_order_relaxed);
+}
+
+void BasslineMidiProcessor::setOctave (int octaves) noexcept { octave.store (std::clamp (octaves, -2, 0), std::memory_order_relaxed); }
+
+void BasslineMidiProcessor::setBassChannel (int channel) noexcept
+{
+    bassChannel.store (std::clamp (channel, 0, 16), std::memory_order_relaxed);
+}
+
+void BasslineMidiProcessor::setPedalController (int number) noexcept
+{
+    pedalController.store (std::clamp (number, 0, 127), std::memory_order_relaxed);
+}
+
 //==============================================================================
 void BasslineMidiProcessor::process (juce::AudioBuffer<float>&, VorlanFrame& frame)
 {

@@ -73,6 +73,14 @@ public:
     int getBassChannel() const noexcept { return bassChannel.load (std::memory_order_relaxed); }
     int getPedalController() const noexcept { return pedalController.load (std::memory_order_relaxed); }
     bool isPedalDown() const noexcept { return pedalDown.load (std::memory_order_relaxed); }
+    /** Whether a reset waits for the next block. */
+    bool isResetRequested() const noexcept { return resetRequested.load (std::memory_order_acquire); }
+    /** Unlike the parameters these end no notes: the editor asks for a reset itself where it needs one. */
+    void setHighestPitch (int pitch) noexcept;
+    void setVelocityThreshold (int velocity) noexcept;
+    void setOctave (int octaves) noexcept;
+    void setBassChannel (int channel) noexcept;
+    void setPedalController (int number) noexcept;
 
     /** The played note the bass note came from; pitch 0 = none. Audio thread
         (or a test between blocks). */

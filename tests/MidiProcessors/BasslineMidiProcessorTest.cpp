@@ -147,6 +147,36 @@ TEST_F (BasslineFixture, ResetForgetsTheBassNoteWhileAParameterChangeKeepsItsIde
     EXPECT_EQ (bassline.getBassNoteChannel(), 0);
 }
 
+TEST_F (BasslineFixture, EditorSettersClampAndEndNoNotes)
+{
+    rig.strike (1, 28, 80.0f);
+    rig.block();
+    EXPECT_FALSE (bassline.isResetRequested());
+
+    bassline.setHighestPitch (200);
+    bassline.setVelocityThreshold (-3);
+    bassline.setOctave (1);
+    bassline.setBassChannel (17);
+    bassline.setPedalController (128);
+    EXPECT_EQ (bassline.getHighestPitch(), 127);
+    EXPECT_EQ (bassline.getVelocityThreshold(), 0);
+    EXPECT_EQ (bassline.getOctave(), 0);
+    EXPECT_EQ (bassline.getBassChannel(), 16);
+    EXPECT_EQ (bassline.getPedalController(), 127);
+    bassline.setOctave (-5);
+    bassline.setBassChannel (-1);
+    EXPECT_EQ (bassline.getOctave(), -2);
+    EXPECT_EQ (bassline.getBassChannel(), 0);
+    EXPECT_FALSE (bassline.isResetRequested());
+    EXPECT_EQ (rig.noteBlock(), Lines {});
+    EXPECT_EQ (bassline.getBassNotePitch(), 28);
+
+    bassline.requestReset();
+    EXPECT_TRUE (bassline.isResetRequested());
+    rig.block();
+    EXPECT_FALSE (bassline.isResetRequested());
+}
+
 TEST_F (BasslineFixture, BassChannelZeroAddsTheBassNoteOnChannelZero)
 {
     bassline.setParameter (B::channelParameter, 0.0f);

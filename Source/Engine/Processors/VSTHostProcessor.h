@@ -120,7 +120,7 @@ public:
         to the stream; false when the module has none. */
     virtual bool createScriptedEditor (int panel, ScriptedEditorStream& stream);
     virtual bool paintScriptedEditor (int panel, ScriptedEditorStream& stream);
-    /** Height of the module's editor in half-row units for a given width. */
+    /** Width of the module's editor in half rows for a given column height in pixels. */
     virtual int getEditorHeightUnits (int width);
 
     virtual void fillInPluginDescription (juce::PluginDescription& description) = 0;

@@ -2,12 +2,17 @@
 
 #include "Engine/Processors/EditorKind.h"
 #include "Gui/Editors/AudioProcessorEditorMode2.h"
+#include "Gui/Editors/BasslineEditorComponent.h"
 #include "Gui/Editors/DescriptionEditor.h"
 #include "Gui/Editors/ExternalProcessorEditor.h"
 #include "Gui/Editors/ImpulseEditorComponent.h"
 #include "Gui/Editors/KeyboardVisualization.h"
 #include "Gui/Editors/PolyTuneVisualization.h"
 #include "Gui/Editors/ReverbEditorComponent.h"
+#include "Gui/Editors/SamplerEditorComponent.h"
+#include "Gui/Editors/ScriptedNHXComponent.h"
+#include "Gui/Editors/SustainEditorComponent.h"
+#include "Gui/Editors/TransposeEditorComponent.h"
 #include "Gui/MainComponent.h"
 
 namespace corvane
@@ -40,6 +45,11 @@ EditorCreator findEditorCreator (int editorKind, int slot)
         case keyboardView: return createView<KeyboardVisualization>;
         case impulseEditor: return create<ImpulseEditorComponent>;
         case reverbEditor: return create<ReverbEditorComponent>;
+        case sustainEditor: return create<SustainEditorComponent>;
+        case transposeEditor: return create<TransposeEditorComponent>;
+        case bassLineEditor: return create<BasslineEditorComponent>;
+        case samplerEditor: return create<SamplerEditorComponent>;
+        case resynthesisEditor: return create<ScriptedNHXComponent>;
         default: return nullptr;
     }
 }
