@@ -9,9 +9,11 @@
 # across their deletion, the plug-in manager's table and tree, the module
 # columns that keep a replaced module alive, the tool displays and keyboards
 # leaving the engine's observers, the reverb editor that outlives the reverbs
-# it swaps out, and the pages that delete themselves or their buttons from
-# inside a click (help paging, the agreement screen). Fails on any test
-# failure or sanitizer report. Extra arguments go to cmake's configure step.
+# it swaps out, the scripted effects' panels built from layouts that modules
+# write, the sampler's credit from the update document, and the pages that
+# delete themselves or their buttons from inside a click (help paging, the
+# agreement screen). Fails on any test failure or sanitizer report. Extra
+# arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths relative to the checkout, so that the compiler cache serves any clone.
@@ -55,5 +57,8 @@ build-asan/tests/Gui/corvane_gui_tests --gtest_filter='HelpComponentTest*:EULACo
 # orphaned overlay would only show as a leak.
 ASAN_OPTIONS="${ASAN_OPTIONS//detect_leaks=0/detect_leaks=1}" \
     build-asan/tests/Gui/corvane_gui_tests --gtest_filter='MidiLearnTest.Deleting*:MidiLearnTest.PanelsGone*:MidiLearnTest.TheMainComponent*'
+# Scripted effects describe their panels in bytes: malformed, self-nesting and
+# random layouts; sample-bank credits come from the network.
+build-asan/tests/Gui/corvane_gui_tests --gtest_filter='ScriptedPanelTest.*:SamplerEditorTest.*'
 # The download client against hostile servers and server keys.
 build-asan/tests/Updates/corvane_updates_tests --gtest_filter='VorlanClientCrypto.*:VorlanClientTest.RepliesBeyond*:VorlanClientTest.DestroyingTheClient*:VorlanClientTest.OnlyWebAddresses*:VorlanClientTest.KeysThatMake*'

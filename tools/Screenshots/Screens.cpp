@@ -6,6 +6,7 @@
 #include "ListScreens.h"
 #include "LoginScreens.h"
 #include "MainWindowScreens.h"
+#include "ModuleEditorScreens.h"
 #include "PluginBrowserScreens.h"
 #include "RackFrameScreens.h"
 #include "RackPanelScreens.h"
@@ -97,6 +98,19 @@ const std::vector<Screen>& getScreens()
         addVisualizationScreens (list);
         list.push_back ({ "reverb-editor.png", 480, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::reverbEditor); } });
         list.push_back ({ "cabinet-editor.png", 300, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::cabinetEditor); } });
+        const std::tuple<const char*, int, ModuleEditorState> moduleEditors[] = {
+            { "editor-sustain.png", 150, ModuleEditorState::sustain },
+            { "editor-transposer-always.png", 220, ModuleEditorState::transposerAlways },
+            { "editor-transposer-velocity.png", 220, ModuleEditorState::transposerVelocity },
+            { "editor-transposer-pedal.png", 220, ModuleEditorState::transposerPedal },
+            { "editor-bassline-pedal-up.png", 250, ModuleEditorState::basslinePedalUp },
+            { "editor-bassline-pedal-down.png", 250, ModuleEditorState::basslinePedalDown },
+            { "editor-sampler.png", 170, ModuleEditorState::samplerCredit },
+            { "editor-deep-eq.png", 460, ModuleEditorState::deepEq },
+            { "editor-deep-sustainer.png", 820, ModuleEditorState::deepSustainer },
+        };
+        for (const auto& [name, width, state] : moduleEditors)
+            list.push_back ({ name, width, 330, [state] (UIResources& r) { return makeModuleEditorScreen (r, state); } });
         return list;
     }();
     return screens;
