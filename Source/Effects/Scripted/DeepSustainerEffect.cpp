@@ -47,6 +47,7 @@ struct Follower
     has no stable form and passes its input instead. */
 struct Biquad
 {
+    static constexpr double runawayLimit = 1.0e4;
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, s1 = 0.0, s2 = 0.0;
     bool active = false;
 
@@ -76,6 +77,14 @@ struct Biquad
             y = 0.0;
         s1 = b1 * x - a1 * y + s2;
         s2 = b2 * x - a2 * y;
+        // Redesigned at every parameter change, the filter's state can run away
+        // under fast automation; it starts again silent instead of growing past
+        // what a sample can hold.
+        if (! (std::abs (s1) < runawayLimit && std::abs (s2) < runawayLimit))
+        {
+            s1 = s2 = 0.0;
+            return 0.0;
+        }
         return y;
     }
 };

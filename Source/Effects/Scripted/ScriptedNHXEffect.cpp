@@ -190,7 +190,9 @@ void ScriptedNHXEffect::process (juce::AudioBuffer<float>& buffer, VorlanFrame& 
             residualState = a + (residualState - a) * (a > residualState ? residualAttack : residualRelease);
             y = getModule().processTransient (x, (float) residualState);
         }
-        const float sample = (float) (y + sum);
+        // A module's output beyond the float range would reach the outputs as inf.
+        const double mixed = y + sum;
+        const float sample = std::abs (mixed) < 1.0e30 ? (float) mixed : 0.0f;
         out0[t] = sample;
         if (out1 != nullptr)
             out1[t] = sample;
