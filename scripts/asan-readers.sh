@@ -3,7 +3,8 @@
 # manager tests with the address and undefined-behaviour sanitizers in
 # build-asan/ and runs the tests that feed the readers of outside files
 # (settings, XML, patches, share texts, content folders, module files, image
-# frames of songs, the update information document) and the track annotators
+# frames of songs, the update information document, downloaded sample-bank
+# archives) and the track annotators
 # with malformed, truncated and hostile input, the Advanced screen's controller
 # observer, the device panels', the rack panels' and the MIDI-learn overlay's
 # across their deletion, the plug-in manager's table and tree, the module
@@ -37,6 +38,8 @@ build-asan/tests/Application/corvane_application_tests --gtest_filter='SettingsT
 ASAN_OPTIONS="$ASAN_OPTIONS max_allocation_size_mb=256" \
     build-asan/tests/Song/Malformed/corvane_song_malformed_tests --gtest_filter='TrackAnnotationMalformed*:JpegFrameHostile*'
 build-asan/tests/Updates/corvane_updates_tests --gtest_filter='UpdateCheckerHostile*'
+# Downloaded sample-bank archives: hostile, truncated and bit-flipped ones.
+build-asan/tests/Updates/corvane_updates_tests --gtest_filter='ZipReplyFuzz*:SampleBankInstallerTest.Hostile*:SampleBankInstallerTest.ACorrupt*'
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='AdvancedControlComponentTest.PatchChanges*:DevicePanelTest.PanelLifetime*'
 # The plug-in manager's table drops and remakes its cells while the page keeps
 # its toggle maps; its windows need a display.

@@ -48,6 +48,7 @@ public:
     void setText (const juce::String& text);
 
     juce::String getTitle() const { return titleLabel != nullptr ? titleLabel->getText() : juce::String(); }
+    juce::String getText() const { return attributedText.getText(); }
     juce::Colour getTextColour() const noexcept { return textColour; }
     juce::Button* getFirstButton() const noexcept { return firstButton.get(); }
     juce::Button* getSecondButton() const noexcept { return secondButton.get(); }

@@ -2,6 +2,7 @@
 
 #include "Gui/MainComponent.h"
 #include "Gui/Panels/AdvancedControlComponent.h"
+#include "Gui/TWComponent.h"
 
 namespace corvane
 {
@@ -21,6 +22,12 @@ std::unique_ptr<juce::Component> SectionFactory::createScriptEditor (MainCompone
 
 std::unique_ptr<juce::Component> SectionFactory::createUpdatesPage (const UpdateCheckerNewVersionMessage&, MainComponent&,
                                                                    TarnwickInterface&)
+{
+    return nullptr;
+}
+
+std::unique_ptr<TWComponent> SectionFactory::createDownloadComponent (MainComponent&, TarnwickInterface&,
+                                                                     const juce::String&, const juce::String&)
 {
     return nullptr;
 }

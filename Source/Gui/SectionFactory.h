@@ -8,6 +8,7 @@ namespace corvane
 {
 class MainComponent;
 class TarnwickInterface;
+class TWComponent;
 class UpdateCheckerNewVersionMessage;
 
 /** Makes the pages the main component shows, so that pages of libraries
@@ -26,6 +27,11 @@ public:
     virtual std::unique_ptr<juce::Component> createScriptEditor (MainComponent& main, TarnwickInterface& controller);
     virtual std::unique_ptr<juce::Component> createUpdatesPage (const UpdateCheckerNewVersionMessage& payload,
                                                                 MainComponent& main, TarnwickInterface& controller);
+    /** The download button of the sample bank at `downloadAddress`, for the
+        caller to place and own. */
+    virtual std::unique_ptr<TWComponent> createDownloadComponent (MainComponent& main, TarnwickInterface& controller,
+                                                                  const juce::String& downloadAddress,
+                                                                  const juce::String& bankName);
 
     static constexpr int advancedKind = 2, pluginBrowserKind = 20, preferencesKind = 21;
 };

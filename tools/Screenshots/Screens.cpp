@@ -1,6 +1,7 @@
 #include "Screens.h"
 
 #include "DevicePanelScreens.h"
+#include "DownloadScreens.h"
 #include "EditorScreens.h"
 #include "FrameScreens.h"
 #include "ListScreens.h"
@@ -94,6 +95,10 @@ const std::vector<Screen>& getScreens()
         addStyledScreens (list);
         list.push_back ({ "module-strip.png", 1000, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::overview); } });
         list.push_back ({ "generic-editor.png", 600, 480, [] (UIResources& r) { return makeStripScreen (r, StripState::genericEditor); } });
+        for (const auto& [name, state] : { std::pair ("download-ready.png", DownloadState::ready),
+                                           std::pair ("download-downloading.png", DownloadState::downloading),
+                                           std::pair ("download-done.png", DownloadState::done) })
+            list.push_back ({ name, 1000, 667, [state] (UIResources& r) { return makeDownloadScreen (r, state); } });
         list.push_back ({ "hosted-plugin.png", 500, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::hostedPlugin); } });
         addVisualizationScreens (list);
         list.push_back ({ "reverb-editor.png", 480, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::reverbEditor); } });

@@ -1,6 +1,7 @@
 #include "Application/Program/ProgramSectionFactory.h"
 
 #include "Plugins/Browser/PluginBrowser.h"
+#include "Updates/Pages/DownloadComponent.h"
 
 namespace corvane
 {
@@ -10,5 +11,13 @@ std::unique_ptr<juce::Component> ProgramSectionFactory::createSection (int kind,
     if (kind == pluginBrowserKind)
         return std::make_unique<PluginBrowser> (main, controller);
     return SectionFactory::createSection (kind, main, controller);
+}
+
+std::unique_ptr<TWComponent> ProgramSectionFactory::createDownloadComponent (MainComponent& main,
+                                                                             TarnwickInterface& controller,
+                                                                             const juce::String& downloadAddress,
+                                                                             const juce::String& bankName)
+{
+    return std::make_unique<DownloadComponent> (main, controller, downloadAddress, bankName);
 }
 } // namespace corvane

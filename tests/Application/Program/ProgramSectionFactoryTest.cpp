@@ -3,6 +3,7 @@
 #include "Gui/AdvancedSection.h"
 #include "Gui/MainComponent.h"
 #include "Support/ScopedGuiForTests.h"
+#include "Updates/Pages/DownloadComponent.h"
 
 namespace corvane
 {
@@ -29,6 +30,14 @@ TEST_F (ProgramSectionFactoryTest, ProgramFactoryOpensThePluginBrowserFromTheFoo
         EXPECT_EQ (main.getSection()->getName(), "PluginBrowser");
         EXPECT_TRUE (logLines().contains (">>"));
         EXPECT_EQ (factory.createSection (SectionFactory::preferencesKind, main, *controller), nullptr);
+
+        // The patch manager's missing-instrument box takes its download button from here.
+        auto download = factory.createDownloadComponent (main, *controller, "http://127.0.0.1:1/Grand.zip", "Grand");
+        auto* bank = dynamic_cast<DownloadComponent*> (download.get());
+        ASSERT_NE (bank, nullptr);
+        EXPECT_EQ (bank->getDownloadButton().getButtonText(), "Download Grand");
+        EXPECT_EQ (bank->getClientId(), controller->getEngine()->getMachineId());
+        EXPECT_TRUE (bank->getBaseAddress().isEmpty());
     }
     EXPECT_TRUE (logLines().contains ("<<"));
 }
