@@ -12,6 +12,7 @@
 #include "RackFrameScreens.h"
 #include "RackPanelScreens.h"
 #include "SectionScreens.h"
+#include "UpdatesScreens.h"
 #include "VisualizationScreens.h"
 #include "WidgetGallery.h"
 
@@ -99,6 +100,10 @@ const std::vector<Screen>& getScreens()
                                            std::pair ("download-downloading.png", DownloadState::downloading),
                                            std::pair ("download-done.png", DownloadState::done) })
             list.push_back ({ name, 1000, 667, [state] (UIResources& r) { return makeDownloadScreen (r, state); } });
+        for (const auto& [name, state] : { std::pair ("updates-offered.png", UpdatesState::offered),
+                                           std::pair ("updates-downloading.png", UpdatesState::downloading),
+                                           std::pair ("updates-downloaded.png", UpdatesState::downloaded) })
+            list.push_back ({ name, 1000, 667, [state] (UIResources& r) { return makeUpdatesScreen (r, state); } });
         list.push_back ({ "hosted-plugin.png", 500, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::hostedPlugin); } });
         addVisualizationScreens (list);
         list.push_back ({ "reverb-editor.png", 480, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::reverbEditor); } });

@@ -2,6 +2,7 @@
 
 #include "Plugins/Browser/PluginBrowser.h"
 #include "Updates/Pages/DownloadComponent.h"
+#include "Updates/Pages/UpdatesMode.h"
 
 namespace corvane
 {
@@ -11,6 +12,13 @@ std::unique_ptr<juce::Component> ProgramSectionFactory::createSection (int kind,
     if (kind == pluginBrowserKind)
         return std::make_unique<PluginBrowser> (main, controller);
     return SectionFactory::createSection (kind, main, controller);
+}
+
+std::unique_ptr<juce::Component> ProgramSectionFactory::createUpdatesPage (const UpdateCheckerNewVersionMessage& payload,
+                                                                           MainComponent& main,
+                                                                           TarnwickInterface& controller)
+{
+    return std::make_unique<UpdatesMode> (main, controller, payload);
 }
 
 std::unique_ptr<TWComponent> ProgramSectionFactory::createDownloadComponent (MainComponent& main,

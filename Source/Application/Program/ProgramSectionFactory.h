@@ -11,6 +11,8 @@ class ProgramSectionFactory : public SectionFactory
 {
 public:
     std::unique_ptr<juce::Component> createSection (int kind, MainComponent& main, TarnwickInterface& controller) override;
+    std::unique_ptr<juce::Component> createUpdatesPage (const UpdateCheckerNewVersionMessage& payload, MainComponent& main,
+                                                        TarnwickInterface& controller) override;
     std::unique_ptr<TWComponent> createDownloadComponent (MainComponent& main, TarnwickInterface& controller,
                                                           const juce::String& downloadAddress,
                                                           const juce::String& bankName) override;

@@ -4,6 +4,8 @@
 #include "Gui/MainComponent.h"
 #include "Support/ScopedGuiForTests.h"
 #include "Updates/Pages/DownloadComponent.h"
+#include "Updates/Pages/UpdatesMode.h"
+#include "Updates/UpdateMessage.h"
 
 namespace corvane
 {
@@ -38,6 +40,16 @@ TEST_F (ProgramSectionFactoryTest, ProgramFactoryOpensThePluginBrowserFromTheFoo
         EXPECT_EQ (bank->getDownloadButton().getButtonText(), "Download Grand");
         EXPECT_EQ (bank->getClientId(), controller->getEngine()->getMachineId());
         EXPECT_TRUE (bank->getBaseAddress().isEmpty());
+
+        // A reported new version opens the updates page in place of the browser.
+        UpdateMessage::List messages;
+        messages.add (new UpdateCheckerNewVersionMessage ("127.0.0.1:1", "1.3.0", { "Faster tracking" }));
+        main.handleUpdateMessages (messages);
+        main.showUpdatesPage (false);
+        auto* page = dynamic_cast<UpdatesMode*> (main.getSection());
+        ASSERT_NE (page, nullptr);
+        EXPECT_EQ (page->getBaseAddress(), "http://127.0.0.1:1");
+        EXPECT_EQ (page->getPackageFileName(), "Corvane-1.3.0-Linux.zip");
     }
     EXPECT_TRUE (logLines().contains ("<<"));
 }
