@@ -13,7 +13,8 @@
 # it swaps out, the scripted effects' panels built from layouts that modules
 # write, the sampler's credit from the update document, and the pages that
 # delete themselves or their buttons from inside a click (help paging, the
-# agreement screen). Fails on any test failure or sanitizer report. Extra
+# agreement screen, the patch and preferences pages). Fails on any test failure
+# or sanitizer report. Extra
 # arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,5 +64,9 @@ ASAN_OPTIONS="${ASAN_OPTIONS//detect_leaks=0/detect_leaks=1}" \
 # Scripted effects describe their panels in bytes: malformed, self-nesting and
 # random layouts; sample-bank credits come from the network.
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='ScriptedPanelTest.*:SamplerEditorTest.*'
+# The patch pages close themselves from inside a click or a key, the patch
+# chooser is refilled while it reports a pick, and a style change rebuilds the
+# preferences page whose chooser reported it.
+build-asan/tests/Gui/corvane_gui_tests --gtest_filter='PatchEditTest.*:PatchManagerTest.*:PreferencesTest.*'
 # The download client against hostile servers and server keys.
 build-asan/tests/Updates/corvane_updates_tests --gtest_filter='VorlanClientCrypto.*:VorlanClientTest.RepliesBeyond*:VorlanClientTest.DestroyingTheClient*:VorlanClientTest.OnlyWebAddresses*:VorlanClientTest.KeysThatMake*'

@@ -84,6 +84,7 @@ public:
     void setCurrentModuleDetail (int slot) noexcept { currentModuleDetail = slot; }
     /** Whether several module columns may be expanded at once ("pluginvisibility" above 1). */
     bool hasMultipleModuleDetails() const noexcept { return multipleModuleDetails; }
+    void setMultipleModuleDetails (bool multiple) noexcept { multipleModuleDetails = multiple; }
 
     //==============================================================================
     // Help
@@ -150,6 +151,7 @@ public:
     juce::Button& getCloseButton() const;
     const ModeList& getModeList() const noexcept { return modeList; }
     TarnwickInterface& getController() const noexcept { return controller; }
+    SectionFactory& getSectionFactory() const noexcept { return sectionFactory; }
 
 private:
     int getScreenClass() const;

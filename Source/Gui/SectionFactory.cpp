@@ -2,6 +2,7 @@
 
 #include "Gui/MainComponent.h"
 #include "Gui/Panels/AdvancedControlComponent.h"
+#include "Gui/Panels/PreferencesComponent.h"
 #include "Gui/TWComponent.h"
 
 namespace corvane
@@ -13,6 +14,8 @@ std::unique_ptr<juce::Component> SectionFactory::createSection (int kind, MainCo
     {
         case 2: case 3: case 7: case 8: case 9: case 10: case 13:
             return std::make_unique<AdvancedControlComponent> (main, controller);
+        case preferencesKind:
+            return std::make_unique<PreferencesComponent> (main, controller);
         default:
             return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "LoginScreens.h"
 #include "MainWindowScreens.h"
 #include "ModuleEditorScreens.h"
+#include "PatchScreens.h"
 #include "PluginBrowserScreens.h"
 #include "RackFrameScreens.h"
 #include "RackPanelScreens.h"
@@ -54,6 +55,25 @@ void addVisualizationScreens (std::vector<Screen>& screens)
                          [] (UIResources& r) { return makeToolColumnScreen (r, ToolColumn::tunerOneString); } });
     screens.push_back ({ "poly-tuner-several.png", 500, 330,
                          [] (UIResources& r) { return makeToolColumnScreen (r, ToolColumn::tunerSeveralStrings); } });
+}
+
+/** The patch panel, the edit page in each mode, the missing-instrument boxes
+    and the preferences page, each in the whole window. */
+void addPatchScreens (std::vector<Screen>& screens)
+{
+    using S = PatchScreenState;
+    const std::pair<const char*, S> patchScreens[] = {
+        { "patch-panel.png", S::panel },
+        { "patch-edit-new.png", S::editNew },
+        { "patch-edit-save-as.png", S::editSaveAs },
+        { "patch-edit-rename.png", S::editRename },
+        { "patch-edit-delete.png", S::editDelete },
+        { "patch-missing-download.png", S::missingWithDownload },
+        { "patch-missing-no-download.png", S::missingNoDownload },
+        { "preferences.png", S::preferences },
+    };
+    for (const auto& [name, state] : patchScreens)
+        screens.push_back ({ name, 1000, 667, [state] (UIResources& r) { return makePatchScreen (r, state); } });
 }
 } // namespace
 
@@ -121,6 +141,7 @@ const std::vector<Screen>& getScreens()
         };
         for (const auto& [name, width, state] : moduleEditors)
             list.push_back ({ name, width, 330, [state] (UIResources& r) { return makeModuleEditorScreen (r, state); } });
+        addPatchScreens (list);
         return list;
     }();
     return screens;

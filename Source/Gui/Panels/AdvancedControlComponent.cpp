@@ -18,6 +18,7 @@
 #include "Gui/Panels/MIDIPitchComponent.h"
 #include "Gui/Panels/MIDIRoutingComponent.h"
 #include "Gui/Panels/MIDIVelocityComponent.h"
+#include "Gui/Panels/PatchManagerComponent.h"
 #include "Gui/Panels/RecognitionComponent2.h"
 #include "Gui/Panels/TopRightComponent.h"
 #include "Gui/TWButton.h"
@@ -55,6 +56,7 @@ AdvancedControlComponent::AdvancedControlComponent (MainComponent& main, Tarnwic
         slot = std::move (panel);
         addOnTop (*slot);
     };
+    addPanel (patchPanel, std::make_unique<PatchManagerComponent> (main, c));
     addPanel (audioPanel, std::make_unique<AudioDeviceSettingsComponent> (main, c));
     addPanel (midiPanel, std::make_unique<MIDIRoutingComponent> (main, c));
     addPanel (ampPanel, std::make_unique<AmpOutputComponent> (main, c));

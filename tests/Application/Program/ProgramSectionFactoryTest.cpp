@@ -2,6 +2,7 @@
 #include "Application/Program/ProgramSectionFactory.h"
 #include "Gui/AdvancedSection.h"
 #include "Gui/MainComponent.h"
+#include "Gui/Panels/PreferencesComponent.h"
 #include "Support/ScopedGuiForTests.h"
 #include "Updates/Pages/DownloadComponent.h"
 #include "Updates/Pages/UpdatesMode.h"
@@ -31,7 +32,8 @@ TEST_F (ProgramSectionFactoryTest, ProgramFactoryOpensThePluginBrowserFromTheFoo
         ASSERT_NE (main.getSection(), nullptr);
         EXPECT_EQ (main.getSection()->getName(), "PluginBrowser");
         EXPECT_TRUE (logLines().contains (">>"));
-        EXPECT_EQ (factory.createSection (SectionFactory::preferencesKind, main, *controller), nullptr);
+        const auto preferences = factory.createSection (SectionFactory::preferencesKind, main, *controller);
+        EXPECT_NE (dynamic_cast<PreferencesComponent*> (preferences.get()), nullptr) << "the interface's own page";
 
         // The patch manager's missing-instrument box takes its download button from here.
         auto download = factory.createDownloadComponent (main, *controller, "http://127.0.0.1:1/Grand.zip", "Grand");

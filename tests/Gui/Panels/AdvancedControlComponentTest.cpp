@@ -143,8 +143,8 @@ TEST_F (AdvancedControlComponentTest, SettingsColumnPanelsAreRefreshedWhileHidde
     EXPECT_FALSE (audio->isVisible());
     EXPECT_FALSE (midi->isVisible());
     EXPECT_TRUE (tracking->isVisible());
-    // Four columns of (1280 - 5 * 4) / 4: the patch column (no panel yet, height 0) keeps its place.
-    EXPECT_EQ (tracking->getBounds(), juce::Rectangle<int> (4, 40, 315, 4 + 3 * 30 + 17));
+    // Four columns of (1280 - 5 * 4) / 4: below the patch panel (2 rows and extra 4: 4 + 2 * 30 + 17) and a gap.
+    EXPECT_EQ (tracking->getBounds(), juce::Rectangle<int> (4, 36 + 81 + 4, 315, 4 + 3 * 30 + 17));
 
     controller->setInputGain (2.0f);
     controller->setMidiInputChannel (16);
@@ -251,8 +251,8 @@ TEST_F (AdvancedControlComponentTest, HelpPagesOfTheEdition)
         HelpPageList pages;
         const char* title;
     } editions[] = {
-        { ProductKinds::bass, { 1, 20, 30, 48, 45, 46, 47, 65, 58, 70, 52, 25, 7, 9 }, "Corvane, Advanced Mode, Interactive Help Pages" },
-        { ProductKinds::guitar, { 0, 20, 30, 48, 42, 45, 46, 47, 65, 58, 70, 52, 25, 6, 9 },
+        { ProductKinds::bass, { 1, 20, 14, 37, 30, 48, 45, 46, 47, 65, 58, 70, 52, 25, 7, 9 }, "Corvane, Advanced Mode, Interactive Help Pages" },
+        { ProductKinds::guitar, { 0, 20, 14, 37, 30, 48, 42, 45, 46, 47, 65, 58, 70, 52, 25, 6, 9 },
           "Tarnwick, Advanced Mode, Interactive Help Pages" },
     };
     for (const auto& edition : editions)

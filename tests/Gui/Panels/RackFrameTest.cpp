@@ -3,6 +3,7 @@
 #include "Gui/Panels/FooterComponent.h"
 #include "Gui/Panels/HelpRackComponent.h"
 #include "Gui/Panels/MessageOverlay.h"
+#include "Gui/Panels/PreferencesComponent.h"
 #include "Gui/Panels/TopRightComponent.h"
 #include "Gui/Panels/PanelTest.h"
 #include "Gui/RecordingLauncher.h"
@@ -186,9 +187,11 @@ TEST_F (RackFrameTest, FooterAndLinkClicks)
     click (footer.getInterfaceButton());
     EXPECT_FALSE (main->isHelpMode());
 
-    // No preferences page yet: nothing opens.
     click (footer.getPreferencesButton());
-    EXPECT_EQ (main->getOverlay(), nullptr);
+    ASSERT_NE (main->getOverlay(), nullptr);
+    EXPECT_EQ (main->getOverlay()->getTitle(), "Preferences");
+    EXPECT_NE (dynamic_cast<PreferencesComponent*> (main->getOverlay()->getEmbeddedComponent()), nullptr);
+    main->closeOverlays();
 
     setHelpVisited (0);
     click (footer.getHelpButton());
