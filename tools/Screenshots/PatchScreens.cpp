@@ -6,11 +6,24 @@
 #include "Gui/Panels/PatchManagerComponent.h"
 #include "Gui/SectionFactory.h"
 #include "ScreenController.h"
+#include "Updates/Pages/DownloadComponent.h"
 
 namespace corvane::screenshots
 {
 namespace
 {
+/** Gives the missing-instrument box the program's download button. */
+class DownloadFactory : public SectionFactory
+{
+public:
+    std::unique_ptr<TWComponent> createDownloadComponent (MainComponent& main, TarnwickInterface& controller,
+                                                          const juce::String& downloadAddress,
+                                                          const juce::String& bankName) override
+    {
+        return std::make_unique<DownloadComponent> (main, controller, downloadAddress, bankName);
+    }
+};
+
 class PatchScreen : public juce::Component
 {
 public:
@@ -104,7 +117,7 @@ private:
 
     const PatchScreenState state;
     ScreenController controller;
-    SectionFactory factory;
+    DownloadFactory factory;
     std::unique_ptr<MainComponent> main;
 };
 } // namespace
