@@ -11,7 +11,8 @@
 # columns that keep a replaced module alive, the tool displays and keyboards
 # leaving the engine's observers, the reverb editor that outlives the reverbs
 # it swaps out, the scripted effects' panels built from layouts that modules
-# write, the sampler's credit from the update document, and the pages that
+# write, the sampler's credit from the update document, the script editor on
+# script files of any bytes and across the machines it releases, and the pages that
 # delete themselves or their buttons from inside a click (help paging, the
 # agreement screen, the patch and preferences pages). Fails on any test failure
 # or sanitizer report. Extra
@@ -68,5 +69,8 @@ build-asan/tests/Gui/corvane_gui_tests --gtest_filter='ScriptedPanelTest.*:Sampl
 # chooser is refilled while it reports a pick, and a style change rebuilds the
 # preferences page whose chooser reported it.
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='PatchEditTest.*:PatchManagerTest.*:PreferencesTest.*'
+# Script files of any bytes in the script editor, and its interface view
+# across the machines that applies, renames and failed scripts release.
+build-asan/tests/Gui/corvane_gui_tests --gtest_filter='ScriptFileTextTest.*:ScriptEditorTest.*:MidiMachineModeTest.*'
 # The download client against hostile servers and server keys.
 build-asan/tests/Updates/corvane_updates_tests --gtest_filter='VorlanClientCrypto.*:VorlanClientTest.RepliesBeyond*:VorlanClientTest.DestroyingTheClient*:VorlanClientTest.OnlyWebAddresses*:VorlanClientTest.KeysThatMake*'

@@ -1,5 +1,6 @@
 #include "Gui/SectionFactory.h"
 
+#include "Gui/Editors/MidiMachineMode.h"
 #include "Gui/MainComponent.h"
 #include "Gui/Panels/AdvancedControlComponent.h"
 #include "Gui/Panels/PreferencesComponent.h"
@@ -21,7 +22,10 @@ std::unique_ptr<juce::Component> SectionFactory::createSection (int kind, MainCo
     }
 }
 
-std::unique_ptr<juce::Component> SectionFactory::createScriptEditor (MainComponent&, TarnwickInterface&) { return nullptr; }
+std::unique_ptr<juce::Component> SectionFactory::createScriptEditor (MainComponent& main, TarnwickInterface& controller)
+{
+    return std::make_unique<MidiMachineMode> (main, controller);
+}
 
 std::unique_ptr<juce::Component> SectionFactory::createUpdatesPage (const UpdateCheckerNewVersionMessage&, MainComponent&,
                                                                    TarnwickInterface&)

@@ -24,6 +24,7 @@ public:
     /** A section by kind: 2, 3, 7, 8, 9, 10 and 13 the advanced screen, 20
         the plug-in browser, 21 the preferences page; null for any other. */
     virtual std::unique_ptr<juce::Component> createSection (int kind, MainComponent& main, TarnwickInterface& controller);
+    /** The MIDI-machine script editor. */
     virtual std::unique_ptr<juce::Component> createScriptEditor (MainComponent& main, TarnwickInterface& controller);
     virtual std::unique_ptr<juce::Component> createUpdatesPage (const UpdateCheckerNewVersionMessage& payload,
                                                                 MainComponent& main, TarnwickInterface& controller);

@@ -12,6 +12,7 @@
 #include "PluginBrowserScreens.h"
 #include "RackFrameScreens.h"
 #include "RackPanelScreens.h"
+#include "ScriptEditorScreens.h"
 #include "SectionScreens.h"
 #include "UpdatesScreens.h"
 #include "VisualizationScreens.h"
@@ -142,6 +143,8 @@ const std::vector<Screen>& getScreens()
         for (const auto& [name, width, state] : moduleEditors)
             list.push_back ({ name, width, 330, [state] (UIResources& r) { return makeModuleEditorScreen (r, state); } });
         addPatchScreens (list);
+        list.push_back ({ "script-editor.png", 1000, 667, [] (UIResources& r) { return makeScriptEditorScreen (r, false); } });
+        list.push_back ({ "script-editor-interface.png", 1000, 667, [] (UIResources& r) { return makeScriptEditorScreen (r, true); } });
         return list;
     }();
     return screens;
