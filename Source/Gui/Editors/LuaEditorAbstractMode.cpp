@@ -24,8 +24,7 @@ const juce::Colour fieldBackground (0xffffffff);
 LuaEditorAbstractMode::LuaEditorAbstractMode (MainComponent& main, TarnwickInterface& c, const juce::String& folderName)
     : SectionComponent (c, juce::Colours::transparentBlack, {}, juce::Colours::transparentBlack, 0.0f),
       ScriptListModel (*main.getResources(), c.getUserFolder (folderName)),
-      mainComponent (main),
-      tarnwick (c)
+      mainComponent (main)
 {
     codeEditor = std::make_unique<juce::CodeEditorComponent> (document, &tokeniser);
     addOnTop (*codeEditor);
@@ -67,7 +66,7 @@ LuaEditorAbstractMode::~LuaEditorAbstractMode()
     stopTimer();
     renameField->removeListener (this);
     if (! saveCurrent (getSelectedFile(), true))
-        tarnwick.log ("Could not save the script " + getSelectedFile().getFullPathName());
+        controller->log ("Could not save the script " + getSelectedFile().getFullPathName());
     removeInterfaceView();
 }
 

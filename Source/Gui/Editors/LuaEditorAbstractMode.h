@@ -116,7 +116,6 @@ protected:
     void showError (const juce::String& text);
 
     MainComponent& mainComponent;
-    TarnwickInterface& tarnwick;
 
 private:
     void commitRename();

@@ -27,7 +27,7 @@ MidiMachineMode::~MidiMachineMode()
 {
     // The view's widgets point into the machine, which goes with this object.
     removeInterfaceView();
-    tarnwick.rediscoverMidiMachines();
+    controller->rediscoverMidiMachines();
 }
 
 juce::String MidiMachineMode::getTemplate()
@@ -71,9 +71,9 @@ void MidiMachineMode::applyScript (const juce::File& file, const juce::String&, 
     juce::String error;
     machine = file != juce::File() ? LuaMidiProcessor::createFromFile (file, getScriptsFolder(), error) : nullptr;
     setScriptProcessor (machine.get());
-    auto& slot = tarnwick.getSlot (0);
+    auto& slot = controller->getSlot (0);
     if (machine != nullptr)
-        slot.setProcessor (machine, tarnwick.getPlayer()->getPitchBendRange());
+        slot.setProcessor (machine, controller->getPlayer()->getPitchBendRange());
     else
         slot.clear();
 
@@ -92,7 +92,7 @@ void MidiMachineMode::buttonClicked (juce::Button* button)
 {
     if (button == panicButton.get())
     {
-        tarnwick.allNotesOff();
+        controller->allNotesOff();
         return;
     }
     LuaEditorAbstractMode::buttonClicked (button);
@@ -118,7 +118,7 @@ HelpComponent* MidiMachineMode::createHelpComponent (int firstPageIndex)
 
     if (firstPageIndex < 0)
         firstPageIndex += pages.size();
-    const int screenClass = tarnwick.getPlatformKind();
+    const int screenClass = controller->getPlatformKind();
     // A small screen has no room beside the explained part: its texts take the whole width.
     const int width = screenClass == 1 ? mainComponent.getWidth() : 2 * mainComponent.getWidth() / 3;
     return TWComponent::createHelpComponent ("MIDI Machine, Interactive Help Pages", width, pages, firstPageIndex,

@@ -57,7 +57,8 @@ TEST (ScriptFileTextTest, DecodesUpToTheFirstZeroWithoutTheByteOrderMark)
 {
     const char withZero[] = "x = 1\0garbage";
     EXPECT_EQ (ScriptFileText::decode (withZero, sizeof (withZero) - 1), "x = 1");
-    EXPECT_EQ (ScriptFileText::decode ("\xef\xbb\xbfy = 2", 8), "y = 2");
+    const char marked[] = "\xef\xbb\xbfy = 2";
+    EXPECT_EQ (ScriptFileText::decode (marked, sizeof (marked) - 1), "y = 2");
     EXPECT_EQ (ScriptFileText::decode ("caf\xe9", 4), juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")));
     // A lead byte at the very end is a Latin-1 letter, never a read past the end.
     EXPECT_EQ (ScriptFileText::decode ("a\xf0", 2), juce::String (juce::CharPointer_UTF8 ("a\xc3\xb0")));
@@ -101,14 +102,16 @@ TEST_F (ScriptEditorTest, SwitchingFilesSavesTheEditedTextBeforeTheNextLoads)
 
 TEST_F (ScriptEditorTest, LatinOneAndRandomBytesLoadAndSaveAsUtf8)
 {
-    ASSERT_TRUE (script ("Latin").replaceWithData ("-- caf\xe9 na\xefve\r\nx = 1", 22));
+    const char latinBytes[] = "-- caf\xe9 na\xefve\r\nx = 1";
+    ASSERT_TRUE (script ("Latin").replaceWithData (latinBytes, sizeof (latinBytes) - 1));
     juce::Random random (60);
     juce::MemoryBlock noise (4096);
     for (size_t i = 0; i < noise.getSize(); ++i)
         noise[i] = (char) (1 + random.nextInt (255));
     noise[3000] = 0; // what follows the first zero is not part of the text
     ASSERT_TRUE (script ("Noise").replaceWithData (noise.getData(), noise.getSize()));
-    ASSERT_TRUE (script ("Marked").replaceWithData ("\xef\xbb\xbfm = 1", 8));
+    const char markedBytes[] = "\xef\xbb\xbfm = 1";
+    ASSERT_TRUE (script ("Marked").replaceWithData (markedBytes, sizeof (markedBytes) - 1));
 
     auto& editor = open();
     clickScript (editor, "Latin");
