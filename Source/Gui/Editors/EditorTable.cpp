@@ -3,16 +3,21 @@
 #include "Engine/Processors/EditorKind.h"
 #include "Gui/Editors/AudioProcessorEditorMode2.h"
 #include "Gui/Editors/BasslineEditorComponent.h"
+#include "Gui/Editors/ChordWheelVisualization.h"
+#include "Gui/Editors/DeepToneEditor.h"
 #include "Gui/Editors/DescriptionEditor.h"
 #include "Gui/Editors/ExternalProcessorEditor.h"
 #include "Gui/Editors/ImpulseEditorComponent.h"
 #include "Gui/Editors/KeyboardVisualization.h"
+#include "Gui/Editors/MidiMonitorVisualization.h"
+#include "Gui/Editors/OscilloscopeVisualization.h"
 #include "Gui/Editors/PolyTuneVisualization.h"
 #include "Gui/Editors/ReverbEditorComponent.h"
 #include "Gui/Editors/SamplerEditorComponent.h"
 #include "Gui/Editors/ScriptedNHXComponent.h"
 #include "Gui/Editors/SustainEditorComponent.h"
 #include "Gui/Editors/TransposeEditorComponent.h"
+#include "Gui/Editors/WaveformVisualization.h"
 #include "Gui/MainComponent.h"
 
 namespace corvane
@@ -43,6 +48,11 @@ EditorCreator findEditorCreator (int editorKind, int slot)
         case hostedPluginEditor: return create<ExternalProcessorEditor>;
         case polyTunerView: return createView<PolyTuneVisualization>;
         case keyboardView: return createView<KeyboardVisualization>;
+        case waveformView: return createView<WaveformVisualization>;
+        case chordWheelView: return createView<ChordWheelVisualization>;
+        case oscilloscopeView: return createView<OscilloscopeVisualization>;
+        case midiMonitorView: return createView<MidiMonitorVisualization>;
+        case toneEditor: return createView<DeepToneEditor>;
         case impulseEditor: return create<ImpulseEditorComponent>;
         case reverbEditor: return create<ReverbEditorComponent>;
         case sustainEditor: return create<SustainEditorComponent>;

@@ -1,7 +1,10 @@
 #include "Gui/Editors/PluginDetailsComponent.h"
 
 #include "Application/TarnwickInterface.h"
+#include "Engine/Player/VorlanPlayer.h"
+#include "Engine/Processors/EditorKind.h"
 #include "Gui/Editors/EditorTable.h"
+#include "Gui/Editors/Visualization.h"
 #include "Gui/MainComponent.h"
 
 namespace corvane
@@ -136,7 +139,18 @@ void PluginDetailsComponent::rebuildModules()
             column.reset();
         }
     }
+    endCaptureWithoutItsColumn();
     relayout();
+}
+
+void PluginDetailsComponent::endCaptureWithoutItsColumn()
+{
+    // The capture mutes the program's output, and only the response column
+    // has a button to end it.
+    auto* player = controller.getPlayer();
+    const auto tool = controller.getSlotProcessor (Visualization::toolSlot);
+    if (player != nullptr && player->isCapturing() && (tool == nullptr || tool->getEditorKind() != toneEditor))
+        player->toggleCapture();
 }
 
 void PluginDetailsComponent::relayout()

@@ -87,6 +87,9 @@ public:
 
 private:
     void collapseToFit();
+    /** Switches the player's response capture off unless the tool slot holds
+        the response tool, whose column alone can switch it off. */
+    void endCaptureWithoutItsColumn();
     Module* currentModule() const noexcept;
 
     MainComponent& mainComponent;
