@@ -9,7 +9,9 @@
 # observer, the device panels', the rack panels' and the MIDI-learn overlay's
 # across their deletion, the plug-in manager's table and tree, the module
 # columns that keep a replaced module alive, the tool displays and keyboards
-# leaving the engine's observers, the reverb editor that outlives the reverbs
+# leaving the engine's observers, the chord wheel without its module, the
+# scope and response with samples that are not finite, the response capture
+# against running blocks, the reverb editor that outlives the reverbs
 # it swaps out, the scripted effects' panels built from layouts that modules
 # write, the sampler's credit from the update document, the script editor on
 # script files of any bytes and across the machines it releases, and the pages that
@@ -56,6 +58,10 @@ build-asan/tests/Gui/corvane_gui_tests --gtest_filter='PluginDetailsTest.ARebuil
 # Deleted keyboards and tool displays leave the engine's observers; a keyboard
 # deleted mid-press ends its note.
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='VisualizationTest.DeletedViews*:KeyboardTest.ANoteNeverHangs'
+# A chord wheel column without a chord wheel module in the tool slot; samples
+# and magnitudes that are not finite (with the float-to-int cast check); the
+# response capture switched on and off while blocks run and its spectrum read.
+build-asan/tests/Gui/corvane_gui_tests --gtest_filter='ChordWheelColumnTest.*:ScopeTest.NonFinite*:DeepToneEditorTest.NonFinite*:DeepToneEditorTest.ACapture*:VisualizationThreads.ToolDisplays*'
 build-asan/tests/Gui/corvane_gui_tests --gtest_filter='HelpComponentTest*:EULAComponentTest*'
 # The MIDI-learn overlay that the Advanced screen does not own, and the rack
 # panels' control observers, across their deletion: with leak checks, since an

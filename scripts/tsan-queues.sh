@@ -9,7 +9,8 @@
 # sample tables made by models on several threads at once and a Lua machine's
 # blocks against the message thread's parameter edits, the download
 # client's hand-over from its worker to its timer, and the interface's
-# keyboards and tool displays taking frames and note lists while blocks run.
+# keyboards and tool displays taking frames, note lists, scope windows, monitor
+# messages and response spectra while blocks run and the capture comes and goes.
 # Fails on any test
 # failure or sanitizer report.
 # Extra arguments go to cmake's configure step.

@@ -56,6 +56,14 @@ void addVisualizationScreens (std::vector<Screen>& screens)
                          [] (UIResources& r) { return makeToolColumnScreen (r, ToolColumn::tunerOneString); } });
     screens.push_back ({ "poly-tuner-several.png", 500, 330,
                          [] (UIResources& r) { return makeToolColumnScreen (r, ToolColumn::tunerSeveralStrings); } });
+    const std::pair<const char*, ToolColumn> displays[] = { { "chord-wheel-major.png", ToolColumn::chordWheelMajor },
+                                                            { "chord-wheel-minor.png", ToolColumn::chordWheelMinor },
+                                                            { "waveform.png", ToolColumn::waveform },
+                                                            { "oscilloscope.png", ToolColumn::oscilloscope },
+                                                            { "midi-monitor.png", ToolColumn::midiMonitor },
+                                                            { "deep-tone-editor.png", ToolColumn::deepTone } };
+    for (const auto& [name, display] : displays)
+        screens.push_back ({ name, 620, 440, [display] (UIResources& r) { return makeToolColumnScreen (r, display); } });
 }
 
 /** The patch panel, the edit page in each mode, the missing-instrument boxes

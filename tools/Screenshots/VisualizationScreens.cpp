@@ -6,15 +6,28 @@
 #include "Engine/Player/VorlanFrame.h"
 #include "Engine/Player/VorlanPlayer.h"
 #include "Engine/Processors/PluginManager.h"
+#include "Engine/Processors/Effect.h"
+#include "Engine/Processors/ModuleSlot.h"
+#include "Engine/Processors/ParameterlessProcessor.h"
+#include "Gui/Editors/DeepToneEditor.h"
+#include "Gui/Editors/MidiMonitorVisualization.h"
+#include "Gui/Editors/OscilloscopeVisualization.h"
 #include "Gui/Editors/PluginDetailsComponent.h"
 #include "Gui/Editors/PolyTuneVisualization.h"
+#include "Gui/Editors/WaveformVisualization.h"
 #include "Gui/MainComponent.h"
 #include "Gui/Panels/TWMidiKeyboardComponent.h"
 #include "Gui/SectionFactory.h"
+#include "MidiProcessors/ChordWheelProcessor.h"
+#include "MidiProcessors/FrequencyResponseProcessor.h"
+#include "MidiProcessors/MidiMonitorProcessor.h"
+#include "MidiProcessors/OscilloscopeProcessor.h"
 #include "MidiProcessors/PianoKeysProcessor.h"
 #include "MidiProcessors/PolyTuneProcessor.h"
+#include "MidiProcessors/WaveformProcessor.h"
 #include "ScreenController.h"
 
+#include <cmath>
 #include <vector>
 
 namespace corvane::screenshots
@@ -90,6 +103,76 @@ juce::MouseEvent pointerAt (juce::Component& component, juce::Point<int> positio
                              &component, &component, juce::Time(), at, juce::Time(), 0, false);
 }
 
+/** An oscilloscope module whose window is a fixed bass tone: a fundamental
+    of about 110 samples with its second and third harmonics. */
+class FixedScopeSource : public OscilloscopeProcessor
+{
+public:
+    bool getDisplaySamples (float* out, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const double phase = juce::MathConstants<double>::twoPi * i / 110.0;
+            out[i] = (float) (0.55 * std::sin (phase) + 0.25 * std::sin (2.0 * phase + 0.6) + 0.1 * std::sin (3.0 * phase + 1.3));
+        }
+        return count > 0;
+    }
+};
+
+/** A resonant low-pass at 900 Hz (Q 3) for the amp slot, whose response the
+    capture measures. */
+class ResonantLowPass : public ParameterlessProcessor<Effect>
+{
+public:
+    ResonantLowPass() : ParameterlessProcessor<Effect> ("Resonant Low-Pass", "Resonant Low-Pass", 0) {}
+
+    void prepare (int sampleRate, int blockSize) override
+    {
+        ParameterlessProcessor<Effect>::prepare (sampleRate, blockSize);
+        for (auto& f : filters)
+        {
+            f.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, 900.0, 3.0));
+            f.reset();
+        }
+    }
+
+    void process (juce::AudioBuffer<float>& buffer, VorlanFrame&) override
+    {
+        for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
+            filters[(size_t) c].processSamples (buffer.getWritePointer (c), buffer.getNumSamples());
+    }
+
+private:
+    std::array<juce::IIRFilter, 2> filters;
+};
+
+/** One waveform frame: a pluck every 60 frames that decays, its note
+    dulling as it fades; silence between plucks. */
+VorlanFrame pluckFrame (int index)
+{
+    VorlanFrame frame;
+    const int age = index % 60;
+    frame.inputLevel = age < 45 ? 0.42f * std::exp (-(float) age / 14.0f) : 0.0f;
+    if (age < 40 && frame.addNote (1, 33 + (index / 60) % 3 * 5, 80.0f, false))
+        frame.notes.back().brightness = 0.95f * std::exp (-(float) age / 20.0f);
+    return frame;
+}
+
+/** Thirty messages as a bass line would send them. */
+void passMonitorMessages (MidiMonitorProcessor& monitor)
+{
+    VorlanFrame frame;
+    for (int i = 0; i < 10; ++i)
+    {
+        const int note = 28 + (i * 5) % 17;
+        frame.addMidiEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (70 + i * 5)));
+        frame.addMidiEvent (juce::MidiMessage::pitchWheel (1, 8192 + i * 300));
+        frame.addMidiEvent (i % 3 == 0 ? juce::MidiMessage::controllerEvent (1, 64, 127) : juce::MidiMessage::noteOff (1, note));
+    }
+    juce::AudioBuffer<float> buffer (2, 16);
+    monitor.process (buffer, frame);
+}
+
 class KeyboardScreen : public juce::Component
 {
 public:
@@ -121,10 +204,7 @@ public:
         main = std::make_unique<MainComponent> (c, ModeList(), nullptr, factory);
         main->stopTimer();
         main->setSize (1000, 667);
-        if (kind == ToolColumn::keyboard)
-            c.getSlot (4).setProcessor (new PianoKeysProcessor(), 12);
-        else
-            c.getSlot (4).setProcessor (new PolyTuneProcessor(), 12);
+        c.getSlot (4).setProcessor (makeTool (kind), 12);
         main->setModuleDetailFlag (4, true);
         // The bass tuning, which a patch load would set: the keyboard starts at its low E.
         c.getPlayer()->setTuning (Tuning::bassDefault());
@@ -151,7 +231,14 @@ public:
             return;
         }
         auto* module = strip->getModule (4);
-        auto* tuner = module != nullptr ? dynamic_cast<PolyTuneVisualization*> (module->getEditor()) : nullptr;
+        auto* editor = module != nullptr ? module->getEditor() : nullptr;
+        if (column != ToolColumn::tunerOneString && column != ToolColumn::tunerSeveralStrings)
+        {
+            if (editor != nullptr)
+                feedToolDisplay (*editor);
+            return;
+        }
+        auto* tuner = dynamic_cast<PolyTuneVisualization*> (editor);
         if (tuner == nullptr)
             return;
         // Enough ticks for the dials to settle near the played pitches.
@@ -163,6 +250,75 @@ public:
     }
 
 private:
+    static VSTHostProcessor* makeTool (ToolColumn kind)
+    {
+        switch (kind)
+        {
+            case ToolColumn::keyboard: return new PianoKeysProcessor();
+            case ToolColumn::chordWheelMajor:
+            case ToolColumn::chordWheelMinor:
+            {
+                auto* wheel = new ChordWheelProcessor();
+                const bool minor = kind == ToolColumn::chordWheelMinor;
+                wheel->setParameter (ChordWheelProcessor::rootParameter, minor ? 1.0f / 11.0f : 0.0f);
+                wheel->setParameter (ChordWheelProcessor::modeParameter, minor ? 1.0f : 0.0f);
+                return wheel;
+            }
+            case ToolColumn::waveform: return new WaveformProcessor();
+            case ToolColumn::oscilloscope: return new FixedScopeSource();
+            case ToolColumn::midiMonitor: return new MidiMonitorProcessor();
+            case ToolColumn::deepTone: return new FrequencyResponseProcessor();
+            case ToolColumn::tunerOneString:
+            case ToolColumn::tunerSeveralStrings:
+            default: return new PolyTuneProcessor();
+        }
+    }
+
+    /** Fixed frames, samples, messages or a measured response for the other tool displays. */
+    void feedToolDisplay (ProcessorEditor& editor)
+    {
+        auto& c = controller.get();
+        switch (column)
+        {
+            case ToolColumn::chordWheelMajor: feedFrames (c, { { 36, 0, 36.0f }, { 43, 1, 43.0f }, { 52, 2, 52.0f } }, {}, 2); break;
+            case ToolColumn::chordWheelMinor: feedFrames (c, { { 33, 0, 33.0f }, { 45, 1, 45.0f }, { 48, 2, 48.0f }, { 52, 3, 52.0f } }, {}, 2); break;
+            case ToolColumn::waveform:
+                if (auto* view = dynamic_cast<WaveformVisualization*> (&editor))
+                    for (int i = 0; i < 400; ++i)
+                        view->playerFrame (*c.getPlayer(), pluckFrame (i));
+                break;
+            case ToolColumn::oscilloscope:
+                if (auto* view = dynamic_cast<OscilloscopeVisualization*> (&editor))
+                    view->getScope().refreshTrace();
+                break;
+            case ToolColumn::midiMonitor:
+                if (auto* view = dynamic_cast<MidiMonitorVisualization*> (&editor))
+                {
+                    if (auto* monitor = dynamic_cast<MidiMonitorProcessor*> (c.getSlotProcessor (4).get()))
+                        passMonitorMessages (*monitor);
+                    view->getList().drain();
+                }
+                break;
+            case ToolColumn::deepTone:
+            {
+                auto& player = *c.getPlayer();
+                player.getSlot (ampSlot).setProcessor (new ResonantLowPass(), 0);
+                player.setAmpGain (1.0f);
+                player.setMasterMix (0.0f);
+                player.setMasterGain (1.0f);
+                feedFrames (c, {}, {}, 200); // the gains settle
+                if (! player.isCapturing())
+                    player.toggleCapture();
+                feedFrames (c, {}, {}, 40);
+                break;
+            }
+            case ToolColumn::keyboard:
+            case ToolColumn::tunerOneString:
+            case ToolColumn::tunerSeveralStrings:
+            default: break;
+        }
+    }
+
     ScreenController controller;
     const ToolColumn column;
     SectionFactory factory;

@@ -19,7 +19,19 @@ enum class ToolColumn
     /** The poly tuner with one string sounding, slightly sharp. */
     tunerOneString,
     /** The poly tuner with four strings, two of them out of tune. */
-    tunerSeveralStrings
+    tunerSeveralStrings,
+    /** The chord wheel in C major with a C major chord sounding. */
+    chordWheelMajor,
+    /** The chord wheel in E minor (G's position), an A minor chord sounding. */
+    chordWheelMinor,
+    /** The waveform after a few plucked notes. */
+    waveform,
+    /** The oscilloscope on a fixed window of a bass tone. */
+    oscilloscope,
+    /** The MIDI monitor after thirty messages. */
+    midiMonitor,
+    /** The deep tone editor with the measured response of a resonant low-pass. */
+    deepTone
 };
 
 /** The module strip with the tool slot's column open, fed fixed engine frames. */

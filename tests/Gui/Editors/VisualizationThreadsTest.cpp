@@ -1,6 +1,12 @@
+#include "Engine/Processors/PluginManager.h"
+#include "Gui/Editors/DeepToneEditor.h"
 #include "Gui/Editors/KeyboardVisualization.h"
+#include "Gui/Editors/MidiMonitorVisualization.h"
+#include "Gui/Editors/OscilloscopeVisualization.h"
 #include "Gui/Editors/PolyTuneVisualization.h"
 #include "Gui/Panels/KeyboardFixture.h"
+#include "MidiProcessors/MidiMonitorProcessor.h"
+#include "MidiProcessors/OscilloscopeProcessor.h"
 
 #include <atomic>
 #include <thread>
@@ -11,8 +17,11 @@ using namespace corvane::test;
 
 /** Blocks run on a device thread while the message thread queues keyboard
     notes, dispatches frames to a keyboard, a keyboard column and a tuner, and
-    ticks the tuner, which copies the player's note list under its try-lock.
-    The thread sanitizer build runs these tests alone. */
+    ticks the tuner, which copies the player's note list under its try-lock;
+    or while it copies the oscilloscope's window, drains the MIDI monitor's
+    queue and switches the response capture on and off, reading its spectrum.
+    The thread sanitizer build runs these tests alone, the address sanitizer
+    build the capture's. */
 class VisualizationThreads : public KeyboardFixture
 {
 };
@@ -54,5 +63,53 @@ TEST_F (VisualizationThreads, BlocksRunWhileTheInterfaceDispatches)
     // Both keyboards show the same frame.
     for (int note = 0; note < 128; ++note)
         EXPECT_EQ (column.getKeyboard().isLit (note), keyboard.isLit (note)) << note;
+}
+
+TEST_F (VisualizationThreads, ToolDisplaysAndTheCaptureWhileBlocksRun)
+{
+    controller->getSlot (4).setProcessor (new OscilloscopeProcessor(), 2);
+    OscilloscopeVisualization scope (*main, *controller);
+    scope.setSize (300, 300);
+    scope.setVisible (true);
+    MidiMonitorVisualization monitor (*main, *controller);
+    monitor.setSize (300, 300);
+    DeepToneEditor tone (*main, *controller);
+    tone.setSize (500, 300);
+    // Notes that the monitor module, once it is in the slot, turns into MIDI.
+    recognise ({ { 40, 0, 40.3f }, { 47, 1, 47.0f } });
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([this, &stop, &blocks] {
+        while (! stop.load())
+        {
+            runBlock();
+            ++blocks;
+        }
+    });
+    int toggles = 0, listed = 0;
+    for (int i = 0; i < 200 || blocks.load() < 50; ++i)
+    {
+        if (i == 100)
+            controller->getSlot (4).setProcessor (new MidiMonitorProcessor(), 2);
+        engine().dispatchToObservers();
+        scope.getScope().refreshTrace();
+        listed += monitor.getList().drain();
+        if (i % 2 == 0 && toggles < 100)
+        {
+            player().toggleCapture();
+            ++toggles;
+        }
+        paint (tone.getResponse());
+    }
+    stop = true;
+    audio.join();
+    // On a loaded machine the monitor module may not have had a block yet.
+    runBlock();
+    listed += monitor.getList().drain();
+
+    EXPECT_EQ (toggles, 100);
+    EXPECT_FALSE (player().isCapturing());
+    EXPECT_GT (listed, 0);
 }
 } // namespace corvane
