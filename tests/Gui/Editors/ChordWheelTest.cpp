@@ -129,7 +129,7 @@ TEST_F (ChordWheelTest, FramesLightTheirNotesAndTwoPitchClassesGiveARoot)
 TEST_F (ChordWheelTest, DraggingTurnsTheWheelAndStoresTheKey)
 {
     auto& wheel = makeWheel().getWheel();
-    const juce::Point<int> centre (150, 150), below (150, 200), right (200, 150), left (100, 150);
+    const juce::Point<int> below (150, 200), right (200, 150), left (100, 150);
 
     // From below the centre to its right: a quarter turn against the clock, A at the top.
     wheel.mouseDown (mouseAt (wheel, below.x, below.y));
@@ -164,7 +164,6 @@ TEST_F (ChordWheelTest, DraggingTurnsTheWheelAndStoresTheKey)
     wheel.mouseUp (mouseAt (wheel, right.x, right.y));
     EXPECT_EQ (module->getRoot(), 5);
     EXPECT_FLOAT_EQ (wheel.getRotation(), -5.0f * pi / 6.0f);
-    juce::ignoreUnused (centre);
 }
 
 TEST_F (ChordWheelTest, KeysFromFSharpOnAreNamedWithFlats)

@@ -24,6 +24,28 @@ using namespace corvane::test;
     build the capture's. */
 class VisualizationThreads : public KeyboardFixture
 {
+protected:
+    /** Runs blocks on a thread of its own until `stop`. */
+    void startBlocks()
+    {
+        audio = std::thread ([this] {
+            while (! stopping.load())
+            {
+                runBlock();
+                ++blocks;
+            }
+        });
+    }
+
+    void stop()
+    {
+        stopping = true;
+        audio.join();
+    }
+
+    std::atomic<bool> stopping { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio;
 };
 
 TEST_F (VisualizationThreads, BlocksRunWhileTheInterfaceDispatches)
@@ -38,23 +60,14 @@ TEST_F (VisualizationThreads, BlocksRunWhileTheInterfaceDispatches)
     keyboard.setSize (600, 80);
     recognise ({ { 40, 0, 40.3f }, { 47, 1, 47.0f } });
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([this, &stop, &blocks] {
-        while (! stop.load())
-        {
-            runBlock();
-            ++blocks;
-        }
-    });
+    startBlocks();
     for (int i = 0; i < 200 || blocks.load() < 50; ++i)
     {
         controller->sendNote ((juce::uint8) (40 + i % 12), (juce::uint8) (i % 2 == 0 ? 90 : 0));
         engine().dispatchToObservers();
         t.advance();
     }
-    stop = true;
-    audio.join();
+    stop();
 
     runBlock();
     engine().dispatchToObservers();
@@ -78,15 +91,7 @@ TEST_F (VisualizationThreads, ToolDisplaysAndTheCaptureWhileBlocksRun)
     // Notes that the monitor module, once it is in the slot, turns into MIDI.
     recognise ({ { 40, 0, 40.3f }, { 47, 1, 47.0f } });
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([this, &stop, &blocks] {
-        while (! stop.load())
-        {
-            runBlock();
-            ++blocks;
-        }
-    });
+    startBlocks();
     int toggles = 0, listed = 0;
     for (int i = 0; i < 200 || blocks.load() < 50; ++i)
     {
@@ -102,8 +107,7 @@ TEST_F (VisualizationThreads, ToolDisplaysAndTheCaptureWhileBlocksRun)
         }
         paint (tone.getResponse());
     }
-    stop = true;
-    audio.join();
+    stop();
     // On a loaded machine the monitor module may not have had a block yet.
     runBlock();
     listed += monitor.getList().drain();
