@@ -67,8 +67,9 @@ void ExternalAudioSystem::processBlock (juce::AudioBuffer<float>& input, juce::A
     blocksPerSecond.store (perSecond, std::memory_order_relaxed);
 
     // Every message of the block sits at position 0; the messages' own stamps are ignored.
+    // At most a queue's worth per block, so that a flooding input cannot hold the block.
     InlineMidiMessage message;
-    while (midiInput.pop (message) != 0)
+    for (int taken = 0; taken < midiQueueCapacity && midiInput.pop (message) != 0; ++taken)
         blockMidi.addEvent (message.getRawData(), message.getRawDataSize(), 0);
 
     immediateMidi.clear();

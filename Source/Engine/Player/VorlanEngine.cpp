@@ -122,8 +122,10 @@ int VorlanEngine::processTop (const juce::AudioBuffer<float>& input,
     }
 
     // The interface's messages bypass the channel filter: they are the user's own.
+    // At most a queue's worth per block: a writer that keeps pace with this loop
+    // would otherwise hold the block here for good.
     InlineMidiMessage queued;
-    while (uiMidi.pop (queued) != 0)
+    for (int taken = 0; taken < QueueCapacities::engineMidi && uiMidi.pop (queued) != 0; ++taken)
         blockMidi.addEvent (queued.getRawData(), queued.getRawDataSize(), 0);
 
     for (const auto event : blockMidi)

@@ -1,5 +1,6 @@
 #include "Engine/Devices/JuceAudioSystem.h"
 #include "Engine/DeviceLayerStubs.h"
+#include "Engine/FloodingWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,24 @@ TEST_F (DeviceLayerTest, FullMidiInputQueueLosesTheOldest)
     ASSERT_EQ (engine.lastMidi.size(), 199u); // one slot is always kept free
     EXPECT_EQ (engine.lastMidi.back().second, 249 % 128);
     EXPECT_EQ (engine.lastMidi.front().second, (250 - 199) % 128);
+}
+
+TEST_F (DeviceLayerTest, AFloodingMidiInputCannotHoldTheBlock)
+{
+    open();
+    // Messages cheaper to queue than the block takes them, from a busy queue on.
+    const auto message = juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100);
+    std::atomic<int> queued { 0 };
+    test::FloodingWriter input ([this, &message, &queued] (int) {
+        system->handleIncomingMidiMessage (nullptr, message);
+        ++queued;
+    });
+    while (queued.load() < ExternalAudioSystem::midiQueueCapacity)
+        std::this_thread::yield();
+    device().runBlock (256);
+    input.stop();
+    EXPECT_FALSE (input.hasRunOut()) << "the block waited for the input to pause";
+    EXPECT_LE (engine.lastMidi.size(), (size_t) ExternalAudioSystem::midiQueueCapacity);
 }
 
 TEST_F (DeviceLayerTest, ImmediateMidiBufferOnlyWhileAnOutputIsChosen)

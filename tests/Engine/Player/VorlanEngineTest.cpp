@@ -1,6 +1,7 @@
 #include "Engine/Player/VorlanEngine.h"
 #include "Engine/Player/VorlanPlayer.h"
 #include "Engine/EngineStubs.h"
+#include "Engine/FloodingWriter.h"
 #include "Engine/RenderHarness.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,20 @@ TEST_F (EngineTest, InterfaceQueueDropsTheOldest)
         EXPECT_EQ (out[(size_t) k].getControllerNumber(), 20 + i / 128) << k;
         EXPECT_EQ (out[(size_t) k].getControllerValue(), i % 128) << k;
     }
+}
+
+TEST_F (EngineTest, AWriterThatKeepsQueueingCannotHoldTheBlock)
+{
+    // Pushes cheaper than the block's takes, from a full queue on.
+    const auto message = juce::MidiMessage::controllerEvent (1, 7, 100);
+    FloodingWriter writer ([this, &message] (int) { engine->queueMidi (message); });
+    while (engine->getNumQueuedMidi() < QueueCapacities::engineMidi / 2)
+        std::this_thread::yield();
+    const auto out = block ({});
+    writer.stop();
+    EXPECT_FALSE (writer.hasRunOut()) << "the block waited for the writer to pause";
+    EXPECT_GE (out.size(), 1u);
+    EXPECT_LE (out.size(), (size_t) QueueCapacities::engineMidi);
 }
 
 TEST_F (EngineTest, SustainFollowsController64)
