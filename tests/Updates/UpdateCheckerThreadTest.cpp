@@ -1,5 +1,6 @@
 #include "Engine/Platform/ProductIdentity.h"
 #include "Support/LoopbackHttpServer.h"
+#include "Support/ScopedGuiForTests.h"
 #include "Updates/TWUpdateChecker.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,12 @@ class TWUpdateCheckerTest : public ::testing::Test
 {
 protected:
     void TearDown() override { setProductIdentity (20, "Corvane", "", false, "Standalone"); }
+
+    // The checker polls on a framework timer, which wants a message thread as
+    // the program has one: a timer started without it leaves the framework's
+    // timer thread made but never started, and no later timer in the process
+    // would fire.
+    test::ScopedGuiForTests gui;
 };
 
 TEST_F (TWUpdateCheckerTest, HandsOverOnceAfterTheWorkerIsDone)
