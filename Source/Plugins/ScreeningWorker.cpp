@@ -4,12 +4,17 @@
 #include "Plugins/ScreeningFormats.h"
 #include "Plugins/ScreeningList.h"
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace corvane
 {
 juce::String runScreeningWorker()
 {
+    // A child whose program is gone has no one to read its result: a plug-in
+    // that hangs it would otherwise keep it alive for good.
+    ::prctl (PR_SET_PDEATHSIG, SIGKILL);
     LinuxCrashHandler::install ([]() noexcept { ::_exit (0); });
     const auto folder = getPluginsFolder();
     folder.createDirectory();

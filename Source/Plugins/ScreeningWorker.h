@@ -17,8 +17,8 @@ namespace corvane
     Message thread of the child process; it never reads or writes settings.
 */
 
-/** Installs the quiet crash action, makes the plug-in folder and screens the
-    next entry (screenNextEntry). */
+/** Ends the process with its parent, installs the quiet crash action, makes
+    the plug-in folder and screens the next entry (screenNextEntry). */
 juce::String runScreeningWorker();
 
 /** Screens the next entry of the folder's list with the given formats: ""

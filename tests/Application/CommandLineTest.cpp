@@ -37,8 +37,7 @@ protected:
                 else
                     ::execl (CORVANE_PROGRAM_PATH, CORVANE_PROGRAM_PATH, (char*) nullptr);
                 ::_exit (127);
-            },
-            15000);
+            });
         result.out = juce::File (outFile).loadFileAsString();
         result.err = juce::File (errFile).loadFileAsString();
         return result;

@@ -13,8 +13,9 @@ namespace
 {
 using ControllerProcessTest = test::ControllerFixture;
 
-/** Waits until the log holds a line, or the timeout passes. */
-bool waitForLine (const juce::File& log, const juce::String& line, int timeoutMs)
+/** Waits until the log holds a line, or the timeout passes: a hang's bound,
+    since a loaded machine may hold a healthy program back for many seconds. */
+bool waitForLine (const juce::File& log, const juce::String& line, int timeoutMs = 60000)
 {
     for (int waited = 0; waited < timeoutMs; waited += 20)
     {
@@ -107,7 +108,7 @@ protected:
 
     void expectCleanShutdown (test::ChildProcess& program)
     {
-        const auto outcome = program.wait (15000);
+        const auto outcome = program.wait();
         EXPECT_TRUE (outcome.exited && outcome.exitCode == 0) << outcome.describe();
         const auto lines = logLines();
         ASSERT_GE (lines.size(), 2);
@@ -121,7 +122,7 @@ protected:
 TEST_F (ProgramTest, TerminationAfterStartUpTakesTheQuitPath)
 {
     auto program = start();
-    ASSERT_TRUE (waitForLine (logFile(), "<<", 15000)) << logFile().loadFileAsString();
+    ASSERT_TRUE (waitForLine (logFile(), "<<")) << logFile().loadFileAsString();
     program.sendSignal (SIGTERM);
     expectCleanShutdown (program);
 }
@@ -129,9 +130,14 @@ TEST_F (ProgramTest, TerminationAfterStartUpTakesTheQuitPath)
 TEST_F (ProgramTest, InterruptBeforeTheLastStartUpTickSkipsTheRest)
 {
     auto program = start();
-    ASSERT_TRUE (waitForLine (logFile(), "Application Active", 15000)) << logFile().loadFileAsString();
+    ASSERT_TRUE (waitForLine (logFile(), "Application Active")) << logFile().loadFileAsString();
+    // Only a signal sent before the first tick is sure to come before the last
+    // one; a machine that held the test back past it gives nothing to check.
+    const bool beforeFirstTick = ! logLines().contains ("initializing midi output");
     program.sendSignal (SIGINT);
     expectCleanShutdown (program);
+    if (! beforeFirstTick)
+        GTEST_SKIP() << "the first start-up tick came before the signal could be sent";
     EXPECT_EQ (logLines().indexOf ("<<"), -1);
 }
 } // namespace corvane

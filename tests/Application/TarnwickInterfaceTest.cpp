@@ -335,7 +335,8 @@ TEST_F (ControllerTest, LeveledMessagesAreWrittenAndReachTheObserversOnTheMessag
     worker.join();
     EXPECT_TRUE (logLines().contains ("Warning: from a worker"));
     EXPECT_EQ (observer.received.size(), 3);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    for (int i = 0; i < 6000 && observer.received.size() < 4; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (observer.received[3], "1 from a worker");
     EXPECT_TRUE (observer.onMessageThread);
 

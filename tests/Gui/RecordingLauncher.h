@@ -41,11 +41,12 @@ public:
     juce::File record() const { return folder.getChildFile ("arguments.txt"); }
 
     /** The argument lines once `count` launchers have written theirs and
-        every launcher has been reaped. */
+        every launcher has been reaped. The minute's bound only tells a
+        launcher that never runs: a loaded machine may start a shell late. */
     juce::StringArray waitForLaunchers (int count)
     {
         juce::StringArray lines;
-        for (int i = 0; i < 500; ++i)
+        for (int i = 0; i < 6000; ++i)
         {
             lines.clear();
             lines.addLines (record().loadFileAsString());

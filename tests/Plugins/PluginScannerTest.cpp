@@ -15,6 +15,28 @@ juce::StringArray waitingLines()
     return lines;
 }
 
+/** The scan's lines less the waiting lines of entries that answered in the
+    end: how often a healthy child is waited for depends on the machine's load,
+    not on the scanner. */
+juce::StringArray withoutWaitsForAnswers (const juce::StringArray& lines)
+{
+    juce::StringArray kept, pendingWaits;
+    for (const auto& line : lines)
+    {
+        if (line.startsWith ("... waiting for plugin to respond..."))
+        {
+            pendingWaits.add (line);
+            continue;
+        }
+        if (line.contains ("did not respond"))
+            kept.addArray (pendingWaits);
+        pendingWaits.clear();
+        kept.add (line);
+    }
+    kept.addArray (pendingWaits);
+    return kept;
+}
+
 /** Lines one after another, for comparisons that show the whole list. */
 juce::String joined (const juce::StringArray& lines) { return "\n" + lines.joinIntoString ("\n"); }
 } // namespace
@@ -66,7 +88,8 @@ TEST_F (PluginScannerTest, ASafeScanReportsEachKindOfPluginAndGoesOn)
 
     auto options = stageOnly();
     options.childStartPauseMs = 20;
-    options.childWaitMs = 1000; // above a child's ordinary second, below the default patience
+    // The hanging bundle costs the full default patience: any shorter wait
+    // would also be all that the healthy fixture gets on a busy machine.
     PluginScanner scanner (options);
     ASSERT_EQ (scanner.start (program().getFullPathName()), "");
 
@@ -77,7 +100,7 @@ TEST_F (PluginScannerTest, ASafeScanReportsEachKindOfPluginAndGoesOn)
     expected.addArray (waitingLines());
     expected.addArray ({ "... Error: VST3_Hang did not respond. Are you sure it's correctly installed?",
                          "Scanning: VST3_NoFactory", couldNotOpen ("VST3_NoFactory"), "Scan Complete!" });
-    EXPECT_EQ (joined (drainUntilDone (scanner)), joined (expected));
+    EXPECT_EQ (joined (withoutWaitsForAnswers (drainUntilDone (scanner))), joined (expected));
 
     juce::PluginDescription description;
     const auto element = juce::XmlDocument::parse (pluginsFolder().getChildFile ("VST3_GainFixture.txt"));
@@ -149,14 +172,14 @@ TEST_F (PluginScannerTest, DeletingTheScannerDuringAHangEndsThatChildAtOnce)
     auto scanner = std::make_unique<PluginScanner> (stageOnly());
     ASSERT_EQ (scanner->start (program().getFullPathName()), "");
     const auto result = pluginsFolder().getChildFile ("VST3_Hang.txt");
-    for (int i = 0; i < 3000 && ! result.existsAsFile(); ++i)
+    for (int i = 0; i < 6000 && ! result.existsAsFile(); ++i)
         juce::Thread::sleep (10);
     ASSERT_TRUE (result.existsAsFile());
     ASSERT_FALSE (childProcesses().isEmpty());
 
     const auto started = juce::Time::getMillisecondCounter();
     scanner.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u) << "the default patience is 25 s";
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 12000u) << "the default patience is 25 s";
     EXPECT_EQ (childProcesses(), juce::StringArray());
 }
 

@@ -85,6 +85,8 @@ protected:
         PluginScanner::Options options;
         options.pluginFolders = stage.getFullPathName();
         options.defaultFolders = "";
+        // The built program answers the handshake; a busy machine must not make it look broken.
+        options.handshakeLimitMs = 60000;
         return options;
     }
 
@@ -97,7 +99,7 @@ protected:
     }
 
     /** Drains the lines while the scan's thread runs (at most limitMs), then the rest. */
-    static juce::StringArray drainUntilDone (PluginScanner& scanner, int limitMs = 60000)
+    static juce::StringArray drainUntilDone (PluginScanner& scanner, int limitMs = 120000)
     {
         juce::StringArray lines;
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;

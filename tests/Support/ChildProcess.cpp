@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,9 +23,15 @@ std::string ChildProcess::Outcome::describe() const
 ChildProcess::ChildProcess (std::function<void()> body)
 {
     std::fflush (nullptr);
+    const auto parent = ::getpid();
     processId = ::fork();
     if (processId == 0)
     {
+        // Ends with the test: the death signal survives an exec, and a parent
+        // that died before it was set shows as a changed parent id.
+        ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit (126);
         // An exception must not climb back into the test framework of the child:
         // leaving a noexcept function with one ends in std::terminate, as an
         // uncaught exception would.

@@ -7,6 +7,12 @@ namespace corvane::test
 {
 /** Runs a function in a forked child process and waits for its end with a
     timeout, so a child that hangs fails its test instead of stopping the suite.
+    The timeout only tells a hang: a healthy child on a busy machine may take
+    many seconds, so the default is two minutes.
+
+    The child is killed when the thread that started it ends (the test process
+    killed by ctest's timeout, or crashing, included), so no child outlives
+    its test, nor does a program the child goes on to execute.
 
     The child leaves with _exit(0) when the function returns (no destructors, no
     atexit handlers of the test process run twice); an exception that leaves the
@@ -16,6 +22,8 @@ namespace corvane::test
 class ChildProcess
 {
 public:
+    static constexpr int hangLimitMs = 120000;
+
     struct Outcome
     {
         bool finished = false; // false: killed after the timeout
@@ -45,10 +53,10 @@ public:
 
     /** Waits for the child's end; after timeoutMs it is killed (SIGKILL) and the
         outcome says it did not finish. */
-    Outcome wait (int timeoutMs = 10000);
+    Outcome wait (int timeoutMs = hangLimitMs);
 
     /** Runs a child to its end (see wait). */
-    static Outcome run (std::function<void()> body, int timeoutMs = 10000);
+    static Outcome run (std::function<void()> body, int timeoutMs = hangLimitMs);
 
 private:
     Outcome reap (int status);

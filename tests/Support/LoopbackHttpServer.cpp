@@ -157,6 +157,8 @@ void LoopbackHttpServer::answer (juce::StreamingSocket& connection, const Reply&
     for (const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) reply.delayMs;
          ! shouldStop() && (int) (until - juce::Time::getMillisecondCounter()) > 0;)
         juce::Thread::sleep (5);
+    while (reply.held && ! released && ! shouldStop())
+        juce::Thread::sleep (5);
 
     if (reply.stall)
     {

@@ -31,6 +31,10 @@ public:
         int delayMs = 0;
         /** Never answers; holds the connection until the client closes it or the server stops. */
         bool stall = false;
+        /** Answers only once the test calls release(), so a test can look at
+            its client while a request is certainly still open, however slow
+            the machine. */
+        bool held = false;
     };
 
     struct Request
@@ -43,11 +47,15 @@ public:
         juce::String header (const juce::String& name) const;
     };
 
+    /** Bounds only for a test that has already failed: a healthy client on a
+        loaded machine may take many seconds to connect and send, so neither
+        limit may decide a passing test. The lifetime stays below ctest's
+        own limit of a test. */
     struct Limits
     {
         int maxRequests = 32;
-        int lifetimeMs = 30000;
-        int readTimeoutMs = 3000;
+        int lifetimeMs = 300000;
+        int readTimeoutMs = 60000;
     };
 
     explicit LoopbackHttpServer (std::vector<Reply> replies);
@@ -58,6 +66,9 @@ public:
     int getPort() const noexcept { return port; }
     /** "http://127.0.0.1:<port>" followed by `path`. */
     juce::String address (const juce::String& path) const;
+
+    /** Lets held replies go out (any thread). */
+    void release() noexcept { released = true; }
 
     std::vector<Request> getRequests() const;
     int getNumRequests() const;
@@ -78,6 +89,7 @@ private:
     int port = 0;
     const juce::uint32 startTime;
     std::atomic<bool> stopping { false };
+    std::atomic<bool> released { false };
     mutable std::mutex requestLock;
     std::vector<Request> requests;
     std::thread worker;

@@ -2,7 +2,7 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +16,9 @@ PrivateJackServer::PrivateJackServer (const juce::String& serverName, int sample
                                       int playbackChannels)
     : name (serverName)
 {
-    // A minute covers the longest test that holds a server; past it, start anyway.
-    oneAtATime.enter (60000);
+    // Tests that hold a server take turns; on a loaded machine a turn can take
+    // long, so only a holder stuck for minutes makes this one start anyway.
+    oneAtATime.enter (300000);
 
     const auto jackd = juce::File ("/usr/bin/jackd");
     if (! jackd.existsAsFile())
@@ -36,13 +37,27 @@ PrivateJackServer::PrivateJackServer (const juce::String& serverName, int sample
         argv.push_back (a.data());
     argv.push_back (nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn (&pid, jackd.getFullPathName().toRawUTF8(), &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy (&actions);
+    // The server ends with the thread that started it, also when the test
+    // process is killed or crashes: a dummy server left behind would starve
+    // the next tests' servers of blocks. Only async-signal-safe calls follow
+    // the fork.
+    const auto parent = ::getpid();
+    const auto path = jackd.getFullPathName().toStdString();
+    pid = ::fork();
+    if (pid == 0)
+    {
+        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit (126);
+        const int quiet = ::open ("/dev/null", O_WRONLY);
+        if (quiet >= 0)
+        {
+            ::dup2 (quiet, 1);
+            ::dup2 (quiet, 2);
+        }
+        ::execve (path.c_str(), argv.data(), environ);
+        ::_exit (127);
+    }
 }
 
 PrivateJackServer::~PrivateJackServer()

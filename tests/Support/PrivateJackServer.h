@@ -13,7 +13,9 @@ namespace corvane::test
 
     One private server runs at a time on the machine: two dummy servers side
     by side (ctest runs tests in parallel processes) starve each other's
-    clients of blocks, so a server waits for the one before it to stop. */
+    clients of blocks, so a server waits for the one before it to stop.
+    Make it on the test's own thread: the server is told to stop when that
+    thread ends, so none outlives a test process that is killed. */
 class PrivateJackServer
 {
 public:

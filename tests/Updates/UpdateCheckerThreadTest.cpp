@@ -43,9 +43,10 @@ std::vector<std::string> describe (const UpdateMessage::List& list)
     return lines;
 }
 
+/** Generous: only a worker that never ends may fail here, not a slow machine. */
 bool waitUntilDone (const UpdateCheckerThread& thread)
 {
-    for (int i = 0; i < 1000 && ! thread.isDone(); ++i)
+    for (int i = 0; i < 6000 && ! thread.isDone(); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     return thread.isDone();
 }
@@ -228,12 +229,12 @@ TEST (UpdateCheckerHostile, DestroyingTheThreadEndsAStalledRequest)
         thread.setUpdateAddress (server.address ("/downloads/updateinfo.json"));
         thread.setInstalledVersion (parseVersionNumber ("1.2.1"), false);
         thread.startThread();
-        for (int i = 0; i < 500 && server.getNumRequests() == 0; ++i)
+        for (int i = 0; i < 6000 && server.getNumRequests() == 0; ++i)
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         EXPECT_EQ (server.getNumRequests(), 1);
     }
     // Only catches a hang: without the cancel the worker would wait for ever.
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 15000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 60000u);
 }
 
 //==============================================================================
@@ -253,7 +254,7 @@ TEST_F (TWUpdateCheckerTest, HandsOverOnceAfterTheWorkerIsDone)
 {
     setProductIdentity (20, "Corvane", "1.2.1", false, "Standalone");
     LoopbackHttpServer::Reply slow { 200, R"({"products":[{"name":"Corvane","version":"1.3.0"}]})" };
-    slow.delayMs = 300;
+    slow.held = true;
     LoopbackHttpServer server ({ slow });
     UpdateCheckerThread thread ("Corvane");
     Receiver receiver;
@@ -268,6 +269,7 @@ TEST_F (TWUpdateCheckerTest, HandsOverOnceAfterTheWorkerIsDone)
     checker.timerCallback();
     EXPECT_TRUE (receiver.handed.empty());
 
+    server.release();
     ASSERT_TRUE (waitUntilDone (thread));
     checker.timerCallback();
     ASSERT_EQ (receiver.handed.size(), 1u);

@@ -28,6 +28,10 @@ public:
     std::atomic<int> preparedRate { 0 }, preparedSize { 0 }, blocks { 0 };
 };
 
+/** A bound for a hang only: a loaded machine may keep a healthy server or
+    device waiting for many seconds. */
+constexpr int hangLimitMs = 60000;
+
 bool waitFor (std::function<bool()> condition, int timeoutMs)
 {
     for (auto start = juce::Time::getMillisecondCounter(); juce::Time::getMillisecondCounter() - start < (juce::uint32) timeoutMs;)
@@ -55,7 +59,7 @@ TEST (JackDeviceLayer, BlocksFlowOnAPrivateDummyServer)
     const bool serverUp = waitFor ([&] {
         probe->scanForDevices();
         return ! probe->getDeviceNames (false).isEmpty();
-    }, 5000);
+    }, hangLimitMs);
     if (! serverUp)
         GTEST_SKIP() << "the private JACK server did not come up (jackd cannot run here)";
 
@@ -73,7 +77,7 @@ TEST (JackDeviceLayer, BlocksFlowOnAPrivateDummyServer)
     EXPECT_EQ (system.getDeviceTypeName(), "JACK");
     ASSERT_EQ (system.startAudio(), "");
 
-    ASSERT_TRUE (waitFor ([&] { return engine.blocks.load() > 50; }, 10000)) << system.getStatusText();
+    ASSERT_TRUE (waitFor ([&] { return engine.blocks.load() > 50; }, hangLimitMs)) << system.getStatusText();
 
     // JACK runs at the server's rate and period, not at the preferred 44100/256.
     EXPECT_EQ (engine.preparedRate.load(), 48000);

@@ -16,8 +16,8 @@ namespace corvane
 {
 namespace
 {
-/** Reads one byte from the pipe, or 0 after the timeout. */
-char readByte (int fd, int timeoutMs = 5000)
+/** Reads one byte from the pipe, or 0 after the timeout (a hang's, not a slow child's). */
+char readByte (int fd, int timeoutMs = 60000)
 {
     pollfd request { fd, POLLIN, 0 };
     char byte = 0;
@@ -55,7 +55,7 @@ TEST (LinuxQuitSignals, FirstSignalAsksToQuitAndASecondOneEndsTheProcess)
         EXPECT_TRUE (child.isRunning());
 
         child.sendSignal (pair[1]);
-        const auto outcome = child.wait (5000);
+        const auto outcome = child.wait();
         EXPECT_EQ (outcome.signal, pair[1]) << outcome.describe();
         ::close (channel[0]);
         ::close (channel[1]);

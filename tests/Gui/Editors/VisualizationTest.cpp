@@ -227,7 +227,7 @@ TEST_F (VisualizationTest, ABusyPlayerLeavesTheTunerItsLastList)
     auto& r = recognise ({ { 45, 2, 45.0f } });
     r.hold = true;
     std::thread audio ([this] { runBlock(); });
-    ASSERT_TRUE (r.entered.wait (5000));
+    ASSERT_TRUE (r.entered.wait (60000));
     engine().dispatchToObservers();
     r.release.signal();
     audio.join();

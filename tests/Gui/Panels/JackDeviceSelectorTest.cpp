@@ -13,6 +13,10 @@ using namespace corvane::test;
 
 namespace
 {
+/** A bound for a hang only: a loaded machine may keep a healthy server or
+    device waiting for many seconds. */
+constexpr int hangLimitMs = 60000;
+
 bool waitFor (const std::function<bool()>& condition, int timeoutMs)
 {
     for (auto start = juce::Time::getMillisecondCounter();
@@ -58,7 +62,7 @@ TEST_F (JackSelectorTest, SelectorShowsWhatTheServerRuns)
     const bool serverUp = waitFor ([&] {
         probe->scanForDevices();
         return ! probe->getDeviceNames (false).isEmpty();
-    }, 5000);
+    }, hangLimitMs);
     if (! serverUp)
         GTEST_SKIP() << "the private JACK server did not come up (jackd cannot run here)";
 
@@ -77,7 +81,7 @@ TEST_F (JackSelectorTest, SelectorShowsWhatTheServerRuns)
     auto blocksFlow = [system]
     {
         const int start = system->getCallbackCount();
-        return waitFor ([&] { return system->getCallbackCount() > start + 20; }, 10000);
+        return waitFor ([&] { return system->getCallbackCount() > start + 20; }, hangLimitMs);
     };
     ASSERT_TRUE (blocksFlow()) << system->getStatusText();
 

@@ -39,7 +39,7 @@ public:
         if (hold.load())
         {
             entered.signal();
-            release.wait (5000);
+            release.wait (60000);
         }
         return true;
     }

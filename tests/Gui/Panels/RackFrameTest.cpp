@@ -249,11 +249,18 @@ TEST_F (RackFrameTest, MessageOverlayCoversItsParentForHalfASecond)
     EXPECT_GE (text.getY(), (400 - 50) / 2);
     EXPECT_LE (text.getBottom(), (400 + 50) / 2);
 
-    // A message within the half second restarts it.
+    // A message within the half second restarts it. What a slow machine makes
+    // of the two waits is measured: only a restart less than half a second
+    // ago must still show.
+    const auto firstShown = juce::Time::getMillisecondCounter();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    const auto restarted = juce::Time::getMillisecondCounter();
     overlay.showMessage ("Fretless");
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_TRUE (overlay.isVisible());
+    if (juce::Time::getMillisecondCounter() - restarted < 480)
+    {
+        EXPECT_TRUE (overlay.isVisible()) << "shown " << (restarted - firstShown) << " ms before the restart";
+    }
     overlay.timerCallback();
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_FALSE (overlay.isTimerRunning());

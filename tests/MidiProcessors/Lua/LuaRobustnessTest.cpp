@@ -13,7 +13,9 @@ using namespace corvane::test;
 
 namespace
 {
-constexpr ScriptTimeLimits shortLimits { 20.0, 200.0 };
+// Short enough that each runaway ends quickly, long enough that a healthy
+// call held back by a loaded machine is not taken for one.
+constexpr ScriptTimeLimits shortLimits { 100.0, 1000.0 };
 const std::string tooLong = "script ran too long";
 
 bool contains (const std::vector<std::string>& lines, const std::string& text)

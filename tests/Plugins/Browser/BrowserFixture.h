@@ -70,7 +70,8 @@ public:
 /** The controller on the fake audio system in a user folder of its own, a real
     main component at 1000 x 667 (rows of 26) and the page opened as the
     footer opens it. The own executable is the built program (never the test
-    binary), the default plug-in folders are empty and the scan waits short. */
+    binary), the default plug-in folders are empty and the scan's pauses are
+    short, while its waits for a child's answer keep their length. */
 class BrowserFixture : public GuiControllerTest
 {
 protected:
@@ -81,7 +82,10 @@ protected:
         factory.setup.ownExecutable = program().getFullPathName();
         factory.setup.scannerOptions.defaultFolders = "";
         factory.setup.scannerOptions.childStartPauseMs = 10;
-        factory.setup.scannerOptions.childWaitMs = 100;
+        // A screened plug-in keeps the program's own patience: a healthy child
+        // on a busy machine can take seconds to answer, and a short wait would
+        // report it as hanging. The handshake gets as long.
+        factory.setup.scannerOptions.handshakeLimitMs = 60000;
         factory.setup.scannerOptions.verifyPauseMs = 0;
         factory.setup.scannerOptions.createdPauseMs = 0;
         factory.setup.scannerOptions.alreadyPauseMs = 0;

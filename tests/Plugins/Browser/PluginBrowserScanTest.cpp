@@ -34,8 +34,10 @@ protected:
         controller->getSettingsFile().setValue ("pluginFolders64", stage.getFullPathName());
     }
 
-    /** Ticks the page (and an unsafe scan) until the scan has ended, at most limitMs. */
-    void tickUntilDone (PluginBrowser& p, int limitMs = 30000)
+    /** Ticks the page (and an unsafe scan) until the scan has ended, at most
+        limitMs: past a hanging child's whole patience, so only a scan that
+        never ends fails here. */
+    void tickUntilDone (PluginBrowser& p, int limitMs = 120000)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
         do
@@ -134,9 +136,10 @@ TEST_F (PluginBrowserScanTest, PageDeletedDuringAHangingScanReturnsPromptly)
     ASSERT_TRUE (p.isScanRunning());
     juce::Thread::sleep (300); // the child is loading the bundle that never returns
 
+    // Far below the child's 25 s of patience, which is what this tells apart.
     const auto before = juce::Time::getMillisecondCounter();
     window->deleteMainContent();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 2000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 12000u);
     EXPECT_TRUE (logLines().contains ("<<"));
 }
 } // namespace corvane

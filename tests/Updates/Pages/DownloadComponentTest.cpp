@@ -177,7 +177,7 @@ using namespace corvane::test;
 TEST_F (DownloadComponentTest, WhileDownloadingTheBarStandsInTheButtonsPlace)
 {
     Reply slow { 200, newBankBytes() };
-    slow.delayMs = 800;
+    slow.held = true;
     LoopbackHttpServer server ({ slow });
     auto download = makeDownload (server.address ("/banks/Grand.zip"));
     EXPECT_EQ (download->getDownloadButton().getButtonText(), "Download Grand");
@@ -187,11 +187,12 @@ TEST_F (DownloadComponentTest, WhileDownloadingTheBarStandsInTheButtonsPlace)
     EXPECT_EQ (download->getProgressBar().getBounds(), juce::Rectangle<int> (0, 10, 300, 10));
 
     click (*download);
-    for (int i = 0; i < 500 && download->getProgressBar().isVisible() == false; ++i)
+    for (int i = 0; i < 6000 && download->getProgressBar().isVisible() == false; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_TRUE (download->getProgressBar().isVisible());
     EXPECT_FALSE (download->getDownloadButton().isVisible());
     click (*download); // busy: changes nothing
+    server.release();
     waitUntilIdle (*download);
     EXPECT_EQ (server.getNumRequests(), 1);
     EXPECT_EQ (download->getDownloadButton().getButtonText(), "You got it!");

@@ -88,7 +88,7 @@ TEST_F (LoginTest, StatesDecideLineOneAndTheRow)
     {
         Reply renew { 200, "yes" };
         if (c.submits == 1)
-            renew.delayMs = 2000;
+            renew.held = true;
         LoopbackHttpServer server ({ { 200, keys.keyText().toStdString() }, renew });
         auto client = makeClient (server, c.hello);
         client->setTicket (c.ticket);
