@@ -72,7 +72,8 @@ void SD1Effect::applyParameter (int index, float x)
             break;
         case 3:
             requireFinite (x, "Shelf must be a finite number");
-            shelfGain = 0.9 * (double) x + 0.1;
+            // Held to the knob's range: at or below -1/9 the shelves would get no or a negative gain.
+            shelfGain = 0.9 * std::clamp ((double) x, 0.0, 1.0) + 0.1;
             break;
         default: break;
     }

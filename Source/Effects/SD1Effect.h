@@ -15,8 +15,8 @@ namespace corvane
 
     Parameters 0 (Drive) and 1 (Tone) are listed and saved; 2 (Oversampling:
     "None" below 0.5, else "x2"; on by default) and 3 (Shelf, the gain pair of
-    the shelves around the clipper) are accepted but neither listed nor
-    saved. Drive reaches both clippers cubed and sets the output gain.
+    the shelves around the clipper, held to 0..1) are accepted but neither
+    listed nor saved. Drive reaches both clippers cubed and sets the output gain.
 
     Threads as the amplifier's: the message thread checks values (refusals
     logged as "Error: " and the text, changing nothing) and stores accepted

@@ -111,6 +111,29 @@ TEST (SD1Effect, ShelfSetsThePairAndDoesNotSurviveAPrepare)
     EXPECT_DOUBLE_EQ (pedal.getSetup().firstShelf.getGain(), 0.5);
 }
 
+TEST (SD1Effect, ShelfBeyondItsRangeIsHeldAtTheEndsAndTheOutputStaysFinite)
+{
+    // At or below -1/9 the unheld value gave the shelves no or a negative gain: NaN until the next prepare.
+    struct Case { float shelf; double firstGain; float reads; };
+    for (const auto c : { Case { -1.0f, 0.1, 0.0f }, Case { -1.0f / 9.0f, 0.1, 0.0f }, Case { 2.0f, 1.0, 1.0f } })
+    {
+        SCOPED_TRACE (c.shelf);
+        SD1Effect pedal (0);
+        runOneBlock (pedal); // prepared: a prepare resets the Shelf
+        pedal.setParameter (3, c.shelf);
+        const auto out = test::processInBlocks (pedal, test::stereoOf (test::sine (0.4, 110.0, rate, 4096)), rate, { 256 });
+
+        EXPECT_NEAR (pedal.getSetup().firstShelf.getGain(), c.firstGain, 1e-9);
+        EXPECT_NEAR (pedal.getParameter (3), c.reads, 1e-6f);
+        bool finite = true;
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                finite = finite && std::isfinite (out.getSample (ch, i));
+        EXPECT_TRUE (finite);
+        EXPECT_GT (out.getMagnitude (0, 0, out.getNumSamples()), 0.01f);
+    }
+}
+
 TEST (SD1Effect, ToneSurvivesAnOversamplingChange)
 {
     SD1Effect pedal (1);

@@ -1,5 +1,6 @@
 #include "Engine/Devices/ExternalAudioSystem.h"
 
+#include "Engine/Player/VorlanFrame.h"
 #include "Engine/Processors/Processor2.h"
 
 #include <algorithm>
@@ -11,8 +12,8 @@ ExternalAudioSystem::ExternalAudioSystem (Processor2& e, const juce::String& pro
                                           std::unique_ptr<MidiPortSystem> midiPorts)
     : engine (e), routeManager (productName, std::move (midiPorts))
 {
-    // Room for a busy block of immediate MIDI, so the audio thread does not grow it.
-    immediateMidi.ensureSize (8192);
+    // The engine writes its output MIDI through a note frame, which never holds more.
+    immediateMidi.ensureSize ((size_t) VorlanFrame::midiCapacityBytes);
 }
 
 ExternalAudioSystem::~ExternalAudioSystem() = default;

@@ -2,6 +2,8 @@
 
 #include "Engine/Dsp/FloatRing.h"
 #include "Engine/Realtime/LockFreeQueue.h"
+#include "Engine/Realtime/MidiBlockCapacity.h"
+#include "Engine/Realtime/QueueCapacities.h"
 #include "Engine/Devices/MidiOutputRouteManager.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -26,7 +28,9 @@ class ExternalAudioSystem
 {
 public:
     static constexpr int maxBlockSize = 1024;
-    static constexpr int midiQueueCapacity = 200;
+    static constexpr int midiQueueCapacity = QueueCapacities::midiInput;
+    /** Room for what one block takes from the MIDI input's queue. */
+    static constexpr int blockMidiCapacityBytes = MidiBlockCapacity::forQueuedMessages (midiQueueCapacity);
     static constexpr int cpuRingSize = 700;
     static constexpr int cpuWindowCap = 650;
 
@@ -46,7 +50,9 @@ public:
     virtual bool setMidiOutputDevice (MidiOutputDevice::Ptr device);
     virtual bool openMidiOutput (const juce::String& name);
 
-    /** Audio thread: one block through the engine (see the class comment). */
+    /** Audio thread: one block through the engine (see the class comment).
+        blockMidi comes empty and holds blockMidiCapacityBytes (ensureSize once),
+        so that a block of long input messages does not grow it. */
     void processBlock (juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, juce::MidiBuffer& blockMidi);
 
     /** MIDI input thread: queues a message for the next block; a full queue loses its oldest. */

@@ -51,7 +51,7 @@ JuceAudioSystem::JuceAudioSystem (Processor2& e, const juce::String& productName
                                        createSystemDeviceTypes (types, saved);
                                    }))
 {
-    blockMidi.ensureSize (8192);
+    blockMidi.ensureSize ((size_t) blockMidiCapacityBytes);
     inputBlock.setSize (2, maxBlockSize);
     outputBlock.setSize (2, maxBlockSize);
 

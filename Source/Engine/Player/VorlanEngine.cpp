@@ -1,6 +1,7 @@
 #include "Engine/Player/VorlanEngine.h"
 
 #include "Engine/Platform/LinuxPlatform.h"
+#include "Engine/Realtime/MidiBlockCapacity.h"
 #include "Engine/Player/VorlanPlayer.h"
 #include "Engine/Processors/VSTHostProcessor.h"
 
@@ -13,8 +14,10 @@ namespace corvane
 {
 namespace
 {
-// Room for a block's merged MIDI: a full interface queue plus a busy device.
-constexpr int blockMidiCapacityBytes = 8192;
+// Room for a block's merged MIDI: what the device layer takes from the MIDI
+// input's queue plus what a block takes from the interface's, each message as
+// long as a queue slot holds.
+constexpr int blockMidiCapacityBytes = MidiBlockCapacity::forQueuedMessages (QueueCapacities::midiInput + QueueCapacities::engineMidi);
 
 int channelOfStatus (std::uint8_t status) noexcept { return status >= 0xF0 ? 0 : (status & 0x0F) + 1; }
 

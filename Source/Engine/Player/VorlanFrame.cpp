@@ -1,5 +1,6 @@
 #include "Engine/Player/VorlanFrame.h"
 
+#include "Engine/Realtime/MidiBlockCapacity.h"
 #include "Engine/Voices/VorlanFilter.h"
 
 #include <algorithm>
@@ -13,9 +14,6 @@ namespace
     constexpr int initialHistoryPushes = 16;
     constexpr float nearestNoteLimit = 48.0f;
     constexpr int pitchWheelCentre = 8192;
-
-    // Size of one event inside a MidiBuffer: sample position, length, bytes.
-    constexpr int midiEventOverhead = (int) (sizeof (std::int32_t) + sizeof (std::uint16_t));
 
     // Whole frames in a span of milliseconds, nearest; limited so that tiny
     // durations still convert to int.
@@ -409,7 +407,7 @@ bool VorlanFrame::appendToMidiBuffer (juce::MidiBuffer& buffer, const std::uint8
     if (data == nullptr || numBytes <= 0)
         return false;
 
-    if (buffer.data.size() + midiEventOverhead + numBytes > midiCapacityBytes)
+    if (buffer.data.size() + MidiBlockCapacity::eventOverheadBytes + numBytes > midiCapacityBytes)
         return false;
 
     return buffer.addEvent (data, numBytes, 0);
@@ -444,13 +442,22 @@ void VorlanFrame::addChannelMessage (juce::MidiBuffer& out, int status, int chan
     appendMidi (out, bytes, 3);
 }
 
-void VorlanFrame::addMidiMessage (const juce::MidiMessage& message)
+void VorlanFrame::addMidiMessage (const std::uint8_t* data, int numBytes)
 {
-    if (message.isNoteOn())
+    // Longer messages (system exclusive) stay out: the stages, instruments and
+    // output port after the frame take messages as framework messages, which
+    // keep only a few bytes without the heap.
+    if (data == nullptr || numBytes < 1 || numBytes > maxIncomingMessageBytes)
+        return;
+
+    const int kind = data[0] & 0xf0;
+    const bool noteOnOrOff = (kind == 0x90 || kind == 0x80) && numBytes >= 3;
+    const int channel = (data[0] & 0x0f) + 1;
+
+    if (noteOnOrOff && kind == 0x90 && data[2] != 0)
     {
-        const auto channel = message.getChannel();
-        const auto pitch = message.getNoteNumber();
-        const auto amplitude = (float) message.getVelocity();
+        const int pitch = data[1];
+        const auto amplitude = (float) data[2];
 
         if (! addNote (channel, pitch, amplitude, false))
         {
@@ -465,16 +472,21 @@ void VorlanFrame::addMidiMessage (const juce::MidiMessage& message)
         return;
     }
 
-    if (message.isNoteOff (true))
+    if (noteOnOrOff)
     {
-        removeNote (message.getChannel(), message.getNoteNumber(), nullptr);
+        removeNote (channel, data[1], nullptr);
         return;
     }
 
-    if (message.isPitchWheel())
-        return;
+    if (kind == 0xe0)
+        return; // pitch wheel
 
-    addMidiEvent (message);
+    appendMidi (midi, data, numBytes);
+}
+
+void VorlanFrame::addMidiMessage (const juce::MidiMessage& message)
+{
+    addMidiMessage (message.getRawData(), message.getRawDataSize());
 }
 
 void VorlanFrame::writeMidi (const NoteKeyList& previous, juce::MidiBuffer& out)

@@ -48,6 +48,10 @@ class VorlanFrame
 public:
     static constexpr int maxNotes = 32;
     static constexpr int midiCapacityBytes = 4096;
+    /** The longest incoming message that joins a frame, in bytes: as much as a
+        juce::MidiMessage keeps inside itself (a pointer's size), so that a stage
+        can take any of them as a framework message without allocating. */
+    static constexpr int maxIncomingMessageBytes = (int) sizeof (std::uint8_t*);
     static constexpr int historySize = 20;
     static constexpr int harmonicCount = 11;
     static constexpr int maxNoteKeys = 64;
@@ -291,9 +295,14 @@ public:
     /** Clears out, then lists (channel, pitch) of every note in order. */
     void listNotes (NoteKeyList& out) const noexcept;
 
-    /** Applies one incoming message: note-ons add a note at age 0 (a held key is
-        struck again), note-offs remove, pitch-wheel messages are dropped, every
-        other message joins midi. */
+    /** Applies one incoming message of numBytes raw bytes: note-ons add a note
+        at age 0 (a held key is struck again), note-offs remove, pitch-wheel
+        messages are dropped, every other message joins midi. A message longer
+        than maxIncomingMessageBytes (system exclusive) is left out, uncounted:
+        the frame has no use for it, and the stages, instruments and output
+        port after it would each copy it to the heap on the audio thread. */
+    void addMidiMessage (const std::uint8_t* data, int numBytes);
+    /** The same for a framework message. */
     void addMidiMessage (const juce::MidiMessage& message);
 
     /** Turns the frame into MIDI in out (replacing its contents): the frame's own

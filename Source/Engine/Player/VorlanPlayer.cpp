@@ -164,9 +164,9 @@ int VorlanPlayer::processLane (const juce::AudioBuffer<float>& input,
                                : 0.0f;
     inputLevel.store (heldFrame.inputLevel, std::memory_order_relaxed);
 
-    // Incoming MIDI.
+    // Incoming MIDI, as raw bytes: a framework message copy of system exclusive would allocate.
     for (const auto event : midiIn)
-        heldFrame.addMidiMessage (event.getMessage());
+        heldFrame.addMidiMessage (event.data, event.numBytes);
 
     const bool endAllNotes = allNotesOffRequested.exchange (false, std::memory_order_relaxed);
     if (endAllNotes)

@@ -1,6 +1,7 @@
 #include "Engine/FrameNotes.h"
 #include "Engine/MidiText.h"
 #include "Engine/Player/VorlanFrame.h"
+#include "Engine/Realtime/InlineMidiMessage.h"
 #include "Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,31 @@ TEST (VorlanFrameMidiInput, PitchWheelIsDroppedAndOtherMessagesKept)
     ASSERT_EQ (seen.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ (seen[i], std::vector<juce::uint8> (kept[i].getRawData(), kept[i].getRawData() + kept[i].getRawDataSize()));
+}
+
+TEST (VorlanFrameMidiInput, SysExLongerThanAFrameworkMessageHoldsInlineIsLeftOut)
+{
+    struct Case { int bytes; bool kept; };
+    const int longest = VorlanFrame::maxIncomingMessageBytes;
+    for (const auto c : { Case { 6, true }, Case { longest, true }, Case { longest + 1, false }, Case { InlineMidiMessage::maxBytes, false } })
+    {
+        SCOPED_TRACE (c.bytes);
+        std::vector<std::uint8_t> sysex ((size_t) c.bytes, 0x11);
+        sysex.front() = 0xf0;
+        sysex.back() = 0xf7;
+
+        VorlanFrame frame;
+        frame.addMidiMessage (sysex.data(), c.bytes);
+        EXPECT_EQ (frame.midi.getNumEvents(), c.kept ? 1 : 0);
+        EXPECT_EQ (frame.droppedMidiMessages, 0u); // left out on purpose, not for want of room
+
+        // Why the line lies there: what the frame keeps, a stage can take as a
+        // framework message without the heap; one byte more and it cannot.
+        test::AllocationCounter counter;
+        const juce::MidiMessage copy (sysex.data(), c.bytes);
+        EXPECT_EQ (copy.getRawData()[c.bytes - 1], 0xf7);
+        EXPECT_EQ (counter.allocations() == 0, c.kept);
+    }
 }
 
 //==============================================================================
