@@ -9,7 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10}
 load=0
-[ "${2:-}" = "--load" ] && load=1
+suffix=""
+if [ "${2:-}" = "--load" ]; then
+    load=1
+    suffix="-load"
+fi
 
 busy=()
 stop_load() {
@@ -33,7 +37,7 @@ mkdir -p build/repeat-logs
 passed=0
 failed=0
 for run in $(seq "$runs"); do
-    log="build/repeat-logs/run-$run$([ "$load" = 1 ] && echo -load).txt"
+    log="build/repeat-logs/run-$run$suffix.txt"
     started=$(date +%s)
     if (cd build && "${runner[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 600) > "$log" 2>&1; then
         passed=$((passed + 1))

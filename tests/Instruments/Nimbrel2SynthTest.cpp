@@ -322,10 +322,22 @@ TEST (Nimbrel2Synth, TheTimerInstallsTheBankThroughTheMessageLoop)
 
 TEST (Nimbrel2Synth, DestructionDuringWarmUpIsQuick)
 {
+    // Measured against a whole warm-up on the same machine at the same time,
+    // so that a loaded machine, which slows both, decides nothing.
+    const auto warmUpStart = juce::Time::getMillisecondCounterHiRes();
+    juce::ReferenceCountedObjectPtr<Nimbrel2Synth> warmed = new Nimbrel2Synth();
+    for (int i = 0; i < 60000 && ! warmed->isWarm(); ++i)
+    {
+        juce::Thread::sleep (1);
+        warmed->timerCallback();
+    }
+    ASSERT_TRUE (warmed->isWarm());
+    const auto warmUpMs = juce::Time::getMillisecondCounterHiRes() - warmUpStart;
+
     juce::ReferenceCountedObjectPtr<Nimbrel2Synth> synth = new Nimbrel2Synth();
     juce::Thread::sleep (50);
     const auto start = juce::Time::getMillisecondCounterHiRes();
     synth = nullptr;
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, warmUpMs / 2) << "a whole warm-up took " << warmUpMs << " ms";
 }
 } // namespace corvane

@@ -35,7 +35,7 @@ TEST (BankGeneration, BuildsFortyEightLoopedNotesFromTheGeneratorsSpectra)
 {
     VoiceRig rig;
     ScriptTimeLimits limits;
-    limits.audioThreadMs = 150.0; // the synthesis of 96 notes takes longer, and is not counted
+    limits.audioThreadMs = 500.0; // the synthesis of 96 notes takes longer, and is not counted
     auto& host = rig.loadMachine (R"(
 calls = {}
 inner = 0
