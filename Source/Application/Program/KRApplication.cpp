@@ -146,7 +146,12 @@ void KRApplication::shutdown()
     stopTimer();
     quitSignalPoll.reset();
     if (controller != nullptr)
+    {
+        // Also when the framework ended the loop itself (a lost X connection),
+        // without systemRequestedQuit: no plug-in window outlives the main one.
+        controller->getPlayer()->closeEditorWindows();
         controller->log ("Closing main window");
+    }
     mainWindow.reset();
     setOpenUrlLog ({});
     controller.reset();

@@ -20,8 +20,9 @@ void printVersionLine (const juce::String& productName, const juce::String& vers
 /** The edition-independent application: reads the command line, and for a
     normal start builds the controller, the update checker and the main
     window, then finishes start-up in three ticks a second apart. Closing
-    the window or a quit signal stores a running recording before the
-    program ends.
+    the window or a quit signal closes the plug-in editor windows and stores
+    a running recording before the program ends; the shut-down closes any
+    editor window still open before the main window.
 
     The command lines "version" and "scan" (the whole text, exactly) answer
     without a display, a controller or a log. A normal start without an X

@@ -520,8 +520,7 @@ void VorlanPlayer::clearSlots()
 void VorlanPlayer::closeEditorWindows()
 {
     for (int i = 0; i < numProcessedSlots; ++i)
-        if (slots[(size_t) i].getEditorWindow() != nullptr)
-            slots[(size_t) i].closeEditor();
+        slots[(size_t) i].closeEditor();
 }
 
 bool VorlanPlayer::toggleCapture()

@@ -175,8 +175,7 @@ public:
     /** No range check beyond 0..14 (an assertion in debug builds). */
     PluginManager& getSlot (int index);
     void clearSlots();
-    /** Deletes every open editor window of slots 0..13, then lets pending
-        window messages run for 50 ms. */
+    /** Deletes every open editor window of slots 0..13 (see PluginManager::closeEditor). */
     void closeEditorWindows();
 
     /** Switches the frequency-response capture on or off; returns true. */

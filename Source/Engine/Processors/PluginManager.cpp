@@ -24,7 +24,7 @@ PluginManager::PluginManager()
 PluginManager::~PluginManager()
 {
     jassert (isMessageThreadOrHeadless());
-    deleteEditorWindow();
+    closeEditor();
 }
 
 VSTHostProcessor::Ptr PluginManager::setProcessor (VSTHostProcessor::Ptr processor, int bendRange)
@@ -45,7 +45,7 @@ VSTHostProcessor::Ptr PluginManager::setProcessor (VSTHostProcessor::Ptr process
     if (getProcessor() == processor)
         return processor;
 
-    deleteEditorWindow();
+    closeEditor();
     // One publish for the whole replacement: a block sees either the old module
     // or the new one with the old fading out, never the empty slot in between.
     state.update ([&] (SlotState s) {
@@ -69,7 +69,7 @@ VSTHostProcessor::Ptr PluginManager::setProcessor (VSTHostProcessor::Ptr process
 void PluginManager::clear()
 {
     jassert (isMessageThreadOrHeadless());
-    deleteEditorWindow();
+    closeEditor();
     if (! hasProcessor())
         return;
 
@@ -124,18 +124,9 @@ void PluginManager::toggleEditor()
 
 void PluginManager::closeEditor()
 {
-    if (deleteEditorWindow())
-        pauseForClosedWindows();
-}
-
-bool PluginManager::deleteEditorWindow()
-{
     jassert (isMessageThreadOrHeadless());
-    if (editorWindow == nullptr)
-        return false;
     // reset() clears the pointer before the window's destructor stores its position.
     editorWindow.reset();
-    return true;
 }
 
 void PluginManager::showEditorIfLoaded()
@@ -175,18 +166,6 @@ void PluginManager::releaseModule()
     const std::lock_guard<std::mutex> guard (preparationLock);
     if (const auto current = getProcessor())
         current->releaseResources();
-}
-
-void PluginManager::pauseForClosedWindows (int milliseconds)
-{
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr || ! manager->isThisTheMessageThread())
-        return;
-
-    juce::Component placeholder;
-    placeholder.enterModalState (false);
-    manager->runDispatchLoopUntil (milliseconds);
-    placeholder.exitModalState (0);
 }
 
 bool PluginManager::process (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, int sampleRate,

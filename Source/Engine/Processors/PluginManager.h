@@ -84,14 +84,12 @@ public:
     /** Closes the window when one is open, else showEditor without factory. */
     virtual void toggleEditor();
 
-    /** Deletes the editor window (keeping its position) and, when one was open,
-        runs the message loop for 50 ms behind a modal placeholder so that
-        messages still pending for the closed window are handled while input is
-        blocked. */
+    /** Deletes the editor window, keeping its position. It dispatches no
+        messages: it is called from inside message callbacks (a click, the quit
+        path), where a nested message loop breaks the framework's Linux event
+        loop, whose dispatch is not re-entrant. Messages still pending for the
+        window run later in the ordinary loop, before a quit posted after them. */
     void closeEditor();
-    /** Deletes the editor window without the message-loop pause (for closing
-        many at once). True when one was open. */
-    bool deleteEditorWindow();
     void showEditorIfLoaded();
 
     VSTPluginWindow* getEditorWindow() const noexcept { return editorWindow.get(); }
@@ -107,11 +105,6 @@ public:
     /** Deletes what the audio thread gave up since the last change; call it
         periodically (the engine's dispatch). */
     void releaseRetired();
-
-    /** Runs the message loop for the given time behind an invisible modal
-        component, so that messages pending for just-closed windows are handled
-        while input is blocked. Nothing without a running message manager. */
-    static void pauseForClosedWindows (int milliseconds = 50);
 
     //==========================================================================
     // Device start and stop (no block runs)

@@ -24,6 +24,6 @@ PluginManager::VSTPluginWindow::~VSTPluginWindow()
 
 void PluginManager::VSTPluginWindow::closeButtonPressed()
 {
-    owner.deleteEditorWindow(); // deletes this
+    owner.closeEditor(); // deletes this
 }
 } // namespace corvane

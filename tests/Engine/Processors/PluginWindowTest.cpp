@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 namespace corvane
 {
 namespace
@@ -108,5 +112,31 @@ TEST_F (PluginWindowTest, AFactoryBuildsTheEditorAndAModuleWithoutEditorOpensNot
     PluginManager empty;
     empty.showEditor ([&] (PluginManager&) { ++built; });
     EXPECT_EQ (built, 1);
+}
+
+// Windows close from inside message callbacks (a click, the quit path): a nested
+// message loop there breaks the framework's Linux event loop, whose dispatch is
+// not re-entrant, and swallowed the program's quit while an editor was open.
+TEST_F (PluginWindowTest, ClosingTheWindowDispatchesNoMessages)
+{
+    const std::pair<const char*, std::function<void (PluginManager&)>> closings[] = {
+        { "closeEditor", [] (PluginManager& s) { s.closeEditor(); } },
+        { "toggleEditor", [] (PluginManager& s) { s.toggleEditor(); } },
+        { "the window's close button", [] (PluginManager& s) { s.getEditorWindow()->closeButtonPressed(); } },
+        { "clear", [] (PluginManager& s) { s.clear(); } },
+    };
+    for (const auto& [how, close] : closings)
+    {
+        PluginManager slot;
+        slot.setProcessor (new ModuleWithEditor (true), 12);
+        slot.showEditor (nullptr);
+        ASSERT_NE (slot.getEditorWindow(), nullptr) << how;
+
+        auto dispatched = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([dispatched] { *dispatched = true; });
+        close (slot);
+        EXPECT_EQ (slot.getEditorWindow(), nullptr) << how;
+        EXPECT_FALSE (*dispatched) << how;
+    }
 }
 } // namespace corvane
