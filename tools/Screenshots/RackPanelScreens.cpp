@@ -31,10 +31,11 @@ public:
 
     void resized() override
     {
-        main->setBounds (getLocalBounds());
+        const bool grown = state == RackScreenState::midiLearnGrown;
+        main->setBounds (grown ? getLocalBounds().withSize (getWidth() * 3 / 4, getHeight() * 3 / 4) : getLocalBounds());
         main->timerCallback();
         auto* screen = dynamic_cast<AdvancedControlComponent*> (main->getSection());
-        if (screen == nullptr || state != RackScreenState::midiLearn)
+        if (screen == nullptr || state == RackScreenState::guitarAdvanced)
             return;
 
         screen->showMidiLearn();
@@ -49,6 +50,8 @@ public:
         }
         if (auto* master = overlay->findLearnButton (ControlIds::MasterGain))
             master->setToggleState (true, juce::sendNotificationSync);
+        if (grown)
+            main->setBounds (getLocalBounds());
     }
 
 private:

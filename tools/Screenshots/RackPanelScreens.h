@@ -12,7 +12,8 @@ namespace corvane::screenshots
 enum class RackScreenState
 {
     guitarAdvanced, ///< the guitar edition's Advanced screen with its bends row
-    midiLearn       ///< the MIDI-learn overlay: the amp gain on "CC #7", the master gain armed
+    midiLearn,      ///< the MIDI-learn overlay: the amp gain on "CC #7", the master gain armed
+    midiLearnGrown  ///< the same overlay opened in a window of 3/4 the size, then the window grown
 };
 
 /** The main component's Advanced screen over a controller of its own, the

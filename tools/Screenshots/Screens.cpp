@@ -100,6 +100,7 @@ const std::vector<Screen>& getScreens()
             { "advanced-settings-column.png", 1280, 800, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::settingsColumn); } },
             { "advanced-guitar.png", 1280, 800, [] (UIResources& r) { return makeRackScreen (r, RackScreenState::guitarAdvanced); } },
             { "midi-learn.png", 1280, 800, [] (UIResources& r) { return makeRackScreen (r, RackScreenState::midiLearn); } },
+            { "midi-learn-grown.png", 1280, 800, [] (UIResources& r) { return makeRackScreen (r, RackScreenState::midiLearnGrown); } },
             { "agreement.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::agreement); } },
             { "help-standalone.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::helpStandalone); } },
             { "help-noise-gate.png", 1000, 667, [] (UIResources& r) { return makeMainWindowScreen (r, MainWindowState::helpWidget); } },

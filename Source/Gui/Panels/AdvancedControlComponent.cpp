@@ -161,7 +161,7 @@ void AdvancedControlComponent::showMidiLearn()
     auto* overlay = new MIDILearnComponent (mainComponent, *this, *controller);
     midiLearn = overlay;
     addAndMakeVisible (overlay);
-    overlay->setBounds (overlay->getX(), overlay->getY(), getWidth(), getHeight());
+    overlay->cover (getLocalBounds());
     if (overlay->isShowing())
         overlay->grabKeyboardFocus();
 }
@@ -283,6 +283,14 @@ void AdvancedControlComponent::resized()
 }
 
 void AdvancedControlComponent::layoutChildren()
+{
+    placeParts();
+    // After the panels: its buttons are laid over the controls where they are now.
+    if (midiLearn != nullptr)
+        midiLearn->cover (getLocalBounds());
+}
+
+void AdvancedControlComponent::placeParts()
 {
     using P = AdvancedPart;
     const auto settingsColumn = mainComponent.isHelpMode();

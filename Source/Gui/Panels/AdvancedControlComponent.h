@@ -28,7 +28,8 @@ class TopRightComponent;
 
     A MIDI-learn overlay opened over the screen deletes itself when closed;
     one still open when the screen goes is deleted first, so that its
-    buttons never outlive the panels they cover.
+    buttons never outlive the panels they cover. While open it covers the
+    whole screen and is laid out again with it.
 
     Rack panels that are not built yet stay null and are passed over
     everywhere (refresh, update, layout, help, the module pickers); a missing
@@ -118,6 +119,9 @@ public:
     RackPanel* getRackPanel (AdvancedPart part) const noexcept;
 
 private:
+    /** Places the panels and the frame's parts on the grid. */
+    void placeParts();
+
     MainComponent& mainComponent;
 
     std::unique_ptr<RackPanel> trackingPanel;

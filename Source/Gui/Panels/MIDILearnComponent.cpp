@@ -115,5 +115,13 @@ void MIDILearnComponent::resized()
         button->followTarget();
 }
 
+void MIDILearnComponent::cover (juce::Rectangle<int> area)
+{
+    const bool sameSize = area.getWidth() == getWidth() && area.getHeight() == getHeight();
+    setBounds (area);
+    if (sameSize) // setBounds lays nothing out then
+        resized();
+}
+
 void MIDILearnComponent::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black.withAlpha (0.6f)); }
 } // namespace corvane

@@ -48,6 +48,12 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
+    /** Takes `area` (the screen's whole area) and lays every button over its
+        control again. The screen calls it whenever it lays itself out: a
+        panel that moves keeps its widgets' own bounds, so the buttons hear
+        nothing from their controls. */
+    void cover (juce::Rectangle<int> area);
+
     int getNumLearnButtons() const noexcept { return (int) learnButtons.size(); }
     MIDILearnButton& getLearnButton (int index) const { return *learnButtons[(size_t) index]; }
     /** The button of that control, or null. */

@@ -271,6 +271,8 @@ void PluginBrowser::startScan (bool safe)
     const auto result = scanner->start (safe ? setup.ownExecutable : juce::String());
     if (result.isNotEmpty())
         showError (result);
+    else
+        scanStarted = true;
 }
 
 void PluginBrowser::scanOneFile()
@@ -318,13 +320,17 @@ void PluginBrowser::timerCallback()
             console->appendLog (text);
     }
 
-    if (! running && scanRunning)
+    if (! running && scanStarted)
     {
-        scanRunning = false;
+        scanStarted = false;
         controller->rebuildKnownPlugins();
         refreshLists();
-        main.setMessageBoxCloseVisible (true);
-        console = nullptr;
+        if (scanRunning)
+        {
+            scanRunning = false;
+            main.setMessageBoxCloseVisible (true);
+            console = nullptr;
+        }
     }
     else if (running && ! scanRunning)
     {

@@ -31,8 +31,9 @@ struct PluginBrowserSetup
 /** The plug-in manager page: every module from outside the program's own
     code (scanned plug-ins, SFZ banks, MIDI machines, impulse responses) in a
     category tree and a table, and the buttons that clear and scan the
-    plug-ins and choose the folders they come from. A scan shows its lines in
-    a console overlay; when it ends the lists are rebuilt.
+    plug-ins and choose the folders they come from. A scan that the timer
+    sees running shows its lines in a console overlay; after every scan the
+    lists are rebuilt, also after one that ended between two ticks.
 
     Note recognition is paused while the page exists. Message thread only; the
     scanner's line queue and running state are read by the 100 ms timer.
@@ -148,6 +149,11 @@ private:
     juce::TreeView tree;
 
     juce::Component::SafePointer<PluginFolderManager> folderManager;
+    /** From the start of a scan until the lists are rebuilt after it: a scan
+        can begin and end between two ticks (an empty folder), and it has
+        emptied and written the screening folder all the same. */
+    bool scanStarted = false;
+    /** While the console of a scan seen running is shown. */
     bool scanRunning = false;
     juce::Component::SafePointer<ScannerConsole> console;
     std::unique_ptr<PluginScanner> scanner;

@@ -8,6 +8,8 @@
 #include "Gui/Panels/MIDIVelocityComponent.h"
 #include "Gui/Panels/RackPanelTest.h"
 
+#include <functional>
+
 namespace corvane
 {
 namespace
@@ -70,6 +72,50 @@ TEST_F (MidiLearnTest, ButtonsCoverTheLearnableControlsInOrder)
         auto* gain = screen->getLearnTarget (ControlIds::MasterGain);
         gain->setTopLeftPosition (gain->getPosition() + juce::Point<int> (3, 2));
         EXPECT_EQ (button (ControlIds::MasterGain).getBounds(), overlay.getLocalArea (gain, gain->getLocalBounds()));
+    }
+}
+
+// The screen is laid out again when the window changes size and when the
+// settings column comes or goes. A panel that moves keeps its widgets' own
+// bounds, and a window that grows puts controls beyond the overlay's first
+// area: the overlay is laid out with the screen, so every button still covers
+// its control and takes its clicks.
+TEST_F (MidiLearnTest, TheOverlayFollowsEveryNewLayoutOfTheScreen)
+{
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    auto& overlay = openOverlay();
+    juce::Component::SafePointer<juce::Component> watch (&overlay);
+    const std::vector<Change> changes {
+        { "the window grows", [this] { main->setSize (1950, 1300); } },
+        { "the settings column opens", [this] { main->setHelpMode (true); } },
+        { "the window shrinks", [this] { main->setSize (1000, 667); } },
+        { "the settings column closes", [this] { main->setHelpMode (false); } },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        change.apply();
+        ASSERT_EQ (watch.getComponent(), &overlay);
+        EXPECT_EQ (overlay.getBounds(), screen->getLocalBounds());
+        const int row = overlay.getRowHeight();
+        EXPECT_EQ (overlay.getCloseButton().getBounds(),
+                   juce::Rectangle<int> ((int) (overlay.getWidth() - 2.5f * (float) row), row / 2, 2 * row, 2 * row));
+        ASSERT_GT (overlay.getNumLearnButtons(), 0);
+        for (int i = 0; i < overlay.getNumLearnButtons(); ++i)
+        {
+            auto& learn = overlay.getLearnButton (i);
+            auto* target = screen->getLearnTarget (learn.getControlId());
+            ASSERT_NE (target, nullptr);
+            EXPECT_EQ (learn.getScreenBounds(), target->getScreenBounds()) << learn.getControlId();
+            EXPECT_TRUE (overlay.getLocalBounds().contains (learn.getBounds()))
+                << learn.getControlId() << " at " << learn.getBounds().toString().toStdString();
+            const auto centre = screen->getLocalPoint (nullptr, target->getScreenBounds().getCentre());
+            EXPECT_EQ (screen->getComponentAt (centre), &learn) << learn.getControlId() << " takes no click";
+        }
     }
 }
 

@@ -94,6 +94,42 @@ TEST_F (PluginBrowserScanTest, SafeScanShowsEveryLineInTheConsoleThenTheNewLists
     EXPECT_EQ (effects.size() + instruments.size(), 1);
 }
 
+// A scan over no plug-ins can begin and end between two ticks of the page, so
+// the page never sees it running; the scan emptied the screening folder all
+// the same. Each scan here has ended before the page's first tick.
+TEST_F (PluginBrowserScanTest, AScanThatEndsBeforeTheFirstTickStillRebuildsTheLists)
+{
+    for (const bool safe : { true, false })
+    {
+        SCOPED_TRACE (safe ? "safe" : "unsafe");
+        writeScanned (description ("Stale", "VST3", false, "/plugins/Stale.vst3"));
+        controller->rebuildKnownPlugins();
+        ASSERT_NE (controller->getModuleCatalogue().effectList.findByName ("Stale"), nullptr);
+        auto& p = open();
+        ASSERT_EQ (p.getCategoryLists()[vstEffectCategory].size(), 1);
+        ASSERT_TRUE (tableNames (p).contains ("Stale"));
+
+        p.buttonClicked (&p.getButton (safe ? PluginBrowser::safeScanButton : PluginBrowser::unsafeScanButton));
+        auto* scanner = p.getScanner();
+        ASSERT_NE (scanner, nullptr);
+        ASSERT_TRUE (window->boxes.empty()) << window->boxes.front().second;
+        if (safe)
+        {
+            ASSERT_TRUE (scanner->waitForThreadToExit (-1));
+        }
+        while (scanner->isTimerRunning())
+            scanner->timerCallback();
+
+        p.timerCallback();
+        EXPECT_EQ (p.getConsole(), nullptr) << "a scan never seen running shows no console";
+        EXPECT_EQ (window->getOverlay(), nullptr);
+        EXPECT_FALSE (p.isScanRunning());
+        EXPECT_EQ (p.getCategoryLists()[vstEffectCategory].size(), 0);
+        EXPECT_FALSE (tableNames (p).contains ("Stale"));
+        EXPECT_EQ (controller->getModuleCatalogue().effectList.findByName ("Stale"), nullptr);
+    }
+}
+
 TEST_F (PluginBrowserScanTest, UnsafeScanRunsOnThePagesThread)
 {
     auto& p = open();
