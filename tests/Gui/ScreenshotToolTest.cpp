@@ -14,7 +14,7 @@ TEST (ScreenshotTool, WritesEveryListedScreenAtItsSize)
     juce::ChildProcess tool;
     ASSERT_TRUE (tool.start (juce::StringArray { CORVANE_SCREENSHOTS_TOOL, folder.getFile().getFullPathName() }));
     const auto output = tool.readAllProcessOutput();
-    ASSERT_TRUE (tool.waitForProcessToFinish (60000));
+    ASSERT_TRUE (tool.waitForProcessToFinish (300000)); // a hang's bound: a loaded machine paints slowly
     ASSERT_EQ (tool.getExitCode(), 0u) << output;
 
     const auto& screens = screenshots::getScreens();

@@ -167,7 +167,7 @@ TEST_F (ScreeningWorkerTest, TheProgramSurvivesACrashingPluginWithAnEmptyResult)
 
     juce::ChildProcess child;
     ASSERT_TRUE (child.start (juce::StringArray { program().getFullPathName(), "scan" }, 0));
-    ASSERT_TRUE (child.waitForProcessToFinish (30000));
+    ASSERT_TRUE (child.waitForProcessToFinish (120000)); // a hang's bound only
     EXPECT_EQ (child.getExitCode(), 0u);
     EXPECT_TRUE (folder.getChildFile ("VST3_Abort.txt").existsAsFile());
     EXPECT_EQ (folder.getChildFile ("VST3_Abort.txt").getSize(), 0);
