@@ -1,5 +1,9 @@
 #include "Support/PrivateJackServer.h"
 
+#include "Support/WaitWithMessageLoop.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
 #include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -58,6 +62,17 @@ PrivateJackServer::PrivateJackServer (const juce::String& serverName, int sample
         ::execve (path.c_str(), argv.data(), environ);
         ::_exit (127);
     }
+}
+
+bool PrivateJackServer::waitUntilReachable (int timeoutMs) const
+{
+    if (! started())
+        return false;
+    std::unique_ptr<juce::AudioIODeviceType> probe (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
+    return probe != nullptr && waitWithMessageLoop ([&] {
+        probe->scanForDevices();
+        return ! probe->getDeviceNames (false).isEmpty();
+    }, timeoutMs);
 }
 
 PrivateJackServer::~PrivateJackServer()

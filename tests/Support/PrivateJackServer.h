@@ -28,6 +28,11 @@ public:
     PrivateJackServer& operator= (const PrivateJackServer&) = delete;
 
     bool started() const { return pid > 0; }
+
+    /** Waits until a JACK client finds the server, which JACK_DEFAULT_SERVER
+        must name; false when none does within timeoutMs, a bound for a hang
+        only (a loaded machine can take seconds to start a server). */
+    bool waitUntilReachable (int timeoutMs = 60000) const;
     const juce::String& getName() const { return name; }
 
 private:

@@ -1,6 +1,8 @@
 #include "Engine/Devices/JuceAudioSystem.h"
 #include "Engine/DeviceLayerStubs.h"
+#include "Support/JackPatchbay.h"
 #include "Support/PrivateJackServer.h"
+#include "Support/WaitWithMessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -32,37 +34,41 @@ public:
     device waiting for many seconds. */
 constexpr int hangLimitMs = 60000;
 
-bool waitFor (std::function<bool()> condition, int timeoutMs)
+/** A private dummy server, and the device layer's message thread. Waits let the
+    message loop run: the framework's JACK device learns of connections that
+    became visible after it opened only through a message it posts. */
+class JackDeviceOnPrivateServer : public ::testing::Test
 {
-    for (auto start = juce::Time::getMillisecondCounter(); juce::Time::getMillisecondCounter() - start < (juce::uint32) timeoutMs;)
+protected:
+    void SetUp() override
     {
-        if (condition())
-            return true;
-        juce::Thread::sleep (20);
+        server = std::make_unique<test::PrivateJackServer> ("corvane-test-" + juce::String ((int) ::getpid()));
+        if (! server->started())
+            GTEST_SKIP() << "jackd is not installed or could not be started; install jackd2 to run this test";
+
+        // The JACK client library reads the server name when it connects.
+        ::setenv ("JACK_DEFAULT_SERVER", server->getName().toRawUTF8(), 1);
+
+        if (! server->waitUntilReachable (hangLimitMs))
+            GTEST_SKIP() << "the private JACK server did not come up (jackd cannot run here)";
     }
-    return condition();
-}
+
+    void TearDown() override { ::unsetenv ("JACK_DEFAULT_SERVER"); }
+
+    bool blocksArrive (int count)
+    {
+        const int start = engine.blocks.load();
+        return test::waitWithMessageLoop ([&] { return engine.blocks.load() > start + count; }, hangLimitMs);
+    }
+
+    juce::ScopedJuceInitialiser_GUI messageManager;
+    std::unique_ptr<test::PrivateJackServer> server;
+    CountingEngine engine;
+};
 } // namespace
 
-TEST (JackDeviceLayer, BlocksFlowOnAPrivateDummyServer)
+TEST_F (JackDeviceOnPrivateServer, BlocksFlow)
 {
-    const auto serverName = "corvane-test-" + juce::String ((int) ::getpid());
-    test::PrivateJackServer server (serverName);
-    if (! server.started())
-        GTEST_SKIP() << "jackd is not installed or could not be started; install jackd2 to run this test";
-
-    // The JACK client library reads the server name when it connects.
-    ::setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
-
-    std::unique_ptr<juce::AudioIODeviceType> probe (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
-    ASSERT_NE (probe, nullptr);
-    const bool serverUp = waitFor ([&] {
-        probe->scanForDevices();
-        return ! probe->getDeviceNames (false).isEmpty();
-    }, hangLimitMs);
-    if (! serverUp)
-        GTEST_SKIP() << "the private JACK server did not come up (jackd cannot run here)";
-
     {
         juce::OwnedArray<juce::AudioIODeviceType> types;
         JuceAudioSystem::createSystemDeviceTypes (types, false);
@@ -70,14 +76,12 @@ TEST (JackDeviceLayer, BlocksFlowOnAPrivateDummyServer)
         EXPECT_EQ (types[0]->getTypeName(), "JACK") << "a running JACK server must be preferred over ALSA";
     }
 
-    juce::ScopedJuceInitialiser_GUI messageManager;
-    CountingEngine engine;
     JuceAudioSystem system (engine, "Corvane", nullptr, nullptr, {}, std::make_unique<test::NoMidiPorts>());
     ASSERT_EQ (system.getInitialisationError(), "");
     EXPECT_EQ (system.getDeviceTypeName(), "JACK");
     ASSERT_EQ (system.startAudio(), "");
 
-    ASSERT_TRUE (waitFor ([&] { return engine.blocks.load() > 50; }, hangLimitMs)) << system.getStatusText();
+    ASSERT_TRUE (blocksArrive (50)) << system.getStatusText();
 
     // JACK runs at the server's rate and period, not at the preferred 44100/256.
     EXPECT_EQ (engine.preparedRate.load(), 48000);
@@ -89,8 +93,40 @@ TEST (JackDeviceLayer, BlocksFlowOnAPrivateDummyServer)
     EXPECT_LE (system.getCpuLoad (false), system.getCpuLoad (true));
 
     system.stopAudio();
-    ::unsetenv ("JACK_DEFAULT_SERVER");
 }
+
+// What a busy server does at random (a connection made in open() that is not
+// yet visible when the device first looks), made certain: a second client
+// takes the device's connections away and gives them back while the device
+// runs. Blocks come again only once the device's posted update has run.
+TEST_F (JackDeviceOnPrivateServer, ChannelsThatBecomeActiveAfterOpenStillGiveBlocks)
+{
+    JuceAudioSystem system (engine, "Corvane", nullptr, nullptr, {}, std::make_unique<test::NoMidiPorts>());
+    ASSERT_EQ (system.startAudio(), "");
+    ASSERT_TRUE (blocksArrive (20)) << system.getStatusText();
+    auto* device = system.getDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+
+    test::JackPatchbay patchbay (server->getName());
+    ASSERT_TRUE (patchbay.isOpen());
+    // The device is the only client connected to the driver's ports.
+    const auto connections = patchbay.disconnectClient ("system");
+    ASSERT_EQ (connections.size(), 3u) << "one input and a stereo output";
+
+    ASSERT_TRUE (test::waitWithMessageLoop ([device] {
+        return device->getActiveInputChannels().isZero() && device->getActiveOutputChannels().isZero();
+    }, hangLimitMs));
+    const int stopped = engine.blocks.load();
+    test::waitWithMessageLoop ([] { return false; }, 200);
+    ASSERT_EQ (engine.blocks.load(), stopped) << "without active channels the device calls no block";
+
+    ASSERT_TRUE (patchbay.connect (connections));
+    EXPECT_TRUE (blocksArrive (20)) << system.getStatusText();
+    EXPECT_FALSE (device->getActiveOutputChannels().isZero());
+
+    system.stopAudio();
+}
+
 TEST (JackDeviceLayer, AlsaIsPreferredWhenNoJackServerAnswers)
 {
     ::setenv ("JACK_DEFAULT_SERVER", "corvane-no-such-server", 1);

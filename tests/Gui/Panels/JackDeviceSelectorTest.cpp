@@ -4,6 +4,7 @@
 #include "Gui/RecordingMainComponent.h"
 #include "Gui/TWButton.h"
 #include "Support/PrivateJackServer.h"
+#include "Support/WaitWithMessageLoop.h"
 
 #include <unistd.h>
 
@@ -14,20 +15,10 @@ using namespace corvane::test;
 namespace
 {
 /** A bound for a hang only: a loaded machine may keep a healthy server or
-    device waiting for many seconds. */
+    device waiting for many seconds. The waits let the message loop run: the
+    device takes its channels as active only in an update it posts there when
+    its connections became visible after it opened. */
 constexpr int hangLimitMs = 60000;
-
-bool waitFor (const std::function<bool()>& condition, int timeoutMs)
-{
-    for (auto start = juce::Time::getMillisecondCounter();
-         juce::Time::getMillisecondCounter() - start < (juce::uint32) timeoutMs;)
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (20);
-    }
-    return condition();
-}
 
 juce::StringArray itemNames (const TWList& list)
 {
@@ -58,12 +49,7 @@ TEST_F (JackSelectorTest, SelectorShowsWhatTheServerRuns)
         GTEST_SKIP() << "jackd is not installed or could not be started; install jackd2 to run this test";
     ::setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
 
-    std::unique_ptr<juce::AudioIODeviceType> probe (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
-    const bool serverUp = waitFor ([&] {
-        probe->scanForDevices();
-        return ! probe->getDeviceNames (false).isEmpty();
-    }, hangLimitMs);
-    if (! serverUp)
+    if (! server.waitUntilReachable (hangLimitMs))
         GTEST_SKIP() << "the private JACK server did not come up (jackd cannot run here)";
 
     JuceAudioSystem* system = nullptr;
@@ -81,7 +67,7 @@ TEST_F (JackSelectorTest, SelectorShowsWhatTheServerRuns)
     auto blocksFlow = [system]
     {
         const int start = system->getCallbackCount();
-        return waitFor ([&] { return system->getCallbackCount() > start + 20; }, hangLimitMs);
+        return test::waitWithMessageLoop ([&] { return system->getCallbackCount() > start + 20; }, hangLimitMs);
     };
     ASSERT_TRUE (blocksFlow()) << system->getStatusText();
 
@@ -99,12 +85,18 @@ TEST_F (JackSelectorTest, SelectorShowsWhatTheServerRuns)
 
     // The server keeps its own rate and period: the preset reopens the device,
     // and the text shows what runs.
+    const int linesBefore = logLines().size();
     for (int i = 0; i < selector.getLatencyList().getNumItems(); ++i)
         if (selector.getLatencyList().getItemName (i) == "6 millisec/256 samples @ 48Khz")
             selector.getLatencyList().selectionChanged (nullptr, i);
     ASSERT_TRUE (blocksFlow()) << system->getStatusText();
     EXPECT_EQ (selector.getLatencyList().getText(), "128 @ 44.1 KHz");
-    EXPECT_EQ (logLines()[logLines().size() - 1], "- No errors");
+    // A device that found its connections only after it opened starts again
+    // once it sees them, and the engine logs that start after the outcome.
+    juce::StringArray reopenLines;
+    reopenLines.addArray (logLines(), linesBefore);
+    EXPECT_TRUE (reopenLines.contains ("- No errors")) << reopenLines.joinIntoString ("\n");
+    EXPECT_FALSE (reopenLines.joinIntoString ("\n").contains ("Error")) << reopenLines.joinIntoString ("\n");
 
     selector.buttonClicked (selector.getResetButton());
     EXPECT_TRUE (blocksFlow()) << system->getStatusText();
