@@ -33,6 +33,7 @@ public:
         must name; false when none does within timeoutMs, a bound for a hang
         only (a loaded machine can take seconds to start a server). */
     bool waitUntilReachable (int timeoutMs = 60000) const;
+
     const juce::String& getName() const { return name; }
 
 private:

@@ -117,7 +117,7 @@ TEST_F (JackDeviceOnPrivateServer, ChannelsThatBecomeActiveAfterOpenStillGiveBlo
         return device->getActiveInputChannels().isZero() && device->getActiveOutputChannels().isZero();
     }, hangLimitMs));
     const int stopped = engine.blocks.load();
-    test::waitWithMessageLoop ([] { return false; }, 200);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     ASSERT_EQ (engine.blocks.load(), stopped) << "without active channels the device calls no block";
 
     ASSERT_TRUE (patchbay.connect (connections));
