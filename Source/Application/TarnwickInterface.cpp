@@ -336,7 +336,11 @@ void TarnwickInterface::tick()
     takeShareText();
 
     if (juce::Time::getMillisecondCounter() - lastStatusRefreshMs >= crashStatusPeriodMs)
+    {
+        if (audioSystem != nullptr)
+            audioSystem->watchDelivery();
         refreshCrashStatus();
+    }
 }
 
 void TarnwickInterface::setPendingPatch (const juce::String& name, int countdownTicks)

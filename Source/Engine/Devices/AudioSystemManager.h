@@ -48,6 +48,10 @@ public:
         one wins). True for "" or when an input is open; false when nothing matched. */
     virtual bool setMidiInput (const juce::String& name);
 
+    /** Message thread, about once a second: lets the layer notice a device
+        that has stopped delivering blocks. */
+    virtual void watchDelivery() {}
+
     virtual bool hasControlPanel() { return false; }
     virtual juce::String showControlPanel() { return "No control panel available for this driver"; }
 

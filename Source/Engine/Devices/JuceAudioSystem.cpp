@@ -1,5 +1,7 @@
 #include "Engine/Devices/JuceAudioSystem.h"
 
+#include "Engine/Devices/AlsaDeviceType.h"
+#include "Engine/Devices/JackDeviceType.h"
 #include "Engine/Processors/Processor2.h"
 
 #include <cmath>
@@ -25,8 +27,10 @@ bool jackServerAnswers (juce::AudioIODeviceType& jack)
 
 void JuceAudioSystem::createSystemDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types, bool savedTypeGiven)
 {
-    std::unique_ptr<juce::AudioIODeviceType> jack (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
-    std::unique_ptr<juce::AudioIODeviceType> alsa (juce::AudioIODeviceType::createAudioIODeviceType_ALSA());
+    std::unique_ptr<juce::AudioIODeviceType> jack;
+    if (auto* framework = juce::AudioIODeviceType::createAudioIODeviceType_JACK())
+        jack = std::make_unique<JackDeviceType> (std::unique_ptr<juce::AudioIODeviceType> (framework));
+    std::unique_ptr<juce::AudioIODeviceType> alsa = std::make_unique<AlsaDeviceType>();
 
     // The manager starts with the first type that lists devices; a saved type is
     // looked up by name, so the order only matters when nothing was saved.
@@ -61,7 +65,18 @@ JuceAudioSystem::JuceAudioSystem (Processor2& e, const juce::String& productName
     preferred.useDefaultInputChannels = true;
     preferred.useDefaultOutputChannels = true;
 
+    // The JACK type must know the saved input before the device manager
+    // chooses, or a saved choice of another program's outputs would not open.
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (auto* jack = dynamic_cast<JackDeviceType*> (type))
+            jackType = jack;
+    if (jackType != nullptr && savedState != nullptr)
+        jackType->keepInput (savedState->getStringAttribute ("audioDeviceName").isNotEmpty()
+                                 ? savedState->getStringAttribute ("audioDeviceName")
+                                 : savedState->getStringAttribute ("audioInputDeviceName"));
+
     initialisationError = deviceManager.initialise (1, 2, savedState, true, {}, &preferred);
+    updateInputNotice();
 }
 
 JuceAudioSystem::~JuceAudioSystem()
@@ -85,8 +100,59 @@ juce::String JuceAudioSystem::getStatusText()
         const juce::ScopedLock sl (deviceErrorLock);
         deviceError = lastDeviceError;
     }
+    const auto problem = getDeviceProblem();
     return "Audio Device Error: " + juce::String (getCallbackCount()) + " " + juce::String (getSampleRateInUse()) + " "
-           + juce::String (getBlocksPerSecond()) + " (" + initialisationError + ")" + deviceError;
+           + juce::String (getBlocksPerSecond()) + " (" + initialisationError + ")" + deviceError
+           + (problem.isNotEmpty() ? " " + problem : juce::String());
+}
+
+juce::String JuceAudioSystem::getDeviceProblem() const
+{
+    if (notDelivering)
+        return "The audio device delivers no audio";
+    return inputNotice;
+}
+
+JackDeviceType* JuceAudioSystem::currentJackType() const
+{
+    return jackType != nullptr && deviceManager.getCurrentDeviceTypeObject() == jackType ? jackType : nullptr;
+}
+
+void JuceAudioSystem::updateInputNotice()
+{
+    inputNotice.clear();
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (currentJackType() != nullptr && device != nullptr && deviceManager.getAudioDeviceSetup().inputDeviceName.isEmpty())
+        inputNotice = jackType->hasPhysicalCapture() ? "No audio input is chosen: the input is left unconnected"
+                                                     : "The JACK server has no sound card input: the input is left unconnected";
+}
+
+void JuceAudioSystem::watchDelivery()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto blocks = deliveredBlocks.load (std::memory_order_relaxed);
+    const auto starts = deviceStarts.load (std::memory_order_relaxed);
+    auto* device = deviceManager.getCurrentAudioDevice();
+    const bool running = audioStarted && device != nullptr && device->isOpen() && device->isPlaying();
+
+    // A device that was stopped, reopened or gave a block starts a new watch.
+    if (! running || blocks != watchedBlocks || starts != watchedStarts)
+    {
+        if (notDelivering && running && blocks != watchedBlocks)
+            writeLog ("Audio device delivers audio again");
+        notDelivering = false;
+        watchedBlocks = blocks;
+        watchedStarts = starts;
+        lastDeliveryMs = now;
+        return;
+    }
+
+    if (! notDelivering && now - lastDeliveryMs >= deliveryLimitMs)
+    {
+        notDelivering = true;
+        writeLog ("Audio Device Error: " + device->getName() + " delivers no audio (no block for "
+                  + juce::String ((int) ((now - lastDeliveryMs) / 1000)) + " s)");
+    }
 }
 
 std::unique_ptr<juce::XmlElement> JuceAudioSystem::createStateXml() { return deviceManager.createStateXml(); }
@@ -97,6 +163,11 @@ juce::String JuceAudioSystem::startAudio()
         return initialisationError;
 
     deviceManager.addAudioCallback (this);
+    audioStarted = true;
+    lastDeliveryMs = juce::Time::getMillisecondCounter();
+    if (inputNotice.isNotEmpty() && inputNotice != loggedInputNotice)
+        writeLog ("  - " + inputNotice);
+    loggedInputNotice = inputNotice;
     if (auto* device = deviceManager.getCurrentAudioDevice())
         if (! device->isOpen() || ! device->isPlaying())
             deviceManager.closeAudioDevice();
@@ -107,6 +178,7 @@ juce::String JuceAudioSystem::startAudio()
 
 juce::String JuceAudioSystem::stopAudio()
 {
+    audioStarted = false;
     deviceManager.removeAudioCallback (this);
     deviceManager.closeAudioDevice();
     return initialisationError;
@@ -126,6 +198,9 @@ juce::String JuceAudioSystem::getDeviceTypeName()
 
 juce::StringArray JuceAudioSystem::getDeviceNames (bool inputs)
 {
+    // The selector offers every JACK client; the device manager sees fewer.
+    if (auto* jack = currentJackType(); jack != nullptr && inputs)
+        return jack->getAllInputNames();
     auto* type = deviceManager.getCurrentDeviceTypeObject();
     return type != nullptr ? type->getDeviceNames (inputs) : juce::StringArray();
 }
@@ -178,7 +253,11 @@ int JuceAudioSystem::getBufferSize()
 
 juce::String JuceAudioSystem::applySetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
-    return deviceManager.setAudioDeviceSetup (setup, true);
+    if (auto* jack = currentJackType())
+        jack->keepInput (setup.inputDeviceName);
+    const auto error = deviceManager.setAudioDeviceSetup (setup, true);
+    updateInputNotice();
+    return error;
 }
 
 juce::String JuceAudioSystem::setDevices (const juce::String& inputName, const juce::String& outputName)
@@ -195,9 +274,10 @@ juce::String JuceAudioSystem::setDevices (const juce::String& inputName, const j
     }
     else if (type->hasSeparateInputsAndOutputs())
     {
+        const auto inputs = getDeviceNames (true);
         if (inputName.isNotEmpty())
             setup.inputDeviceName = inputName;
-        else if (type->getDeviceNames (true).contains (outputName))
+        else if (inputs.contains (outputName))
             setup.inputDeviceName = outputName;
 
         if (outputName.isNotEmpty())
@@ -288,6 +368,7 @@ void JuceAudioSystem::audioDeviceIOCallbackWithContext (const float* const* inpu
     outputBlock.setSize (2, numSamples, false, false, true);
 
     callbackCount.fetch_add (1, std::memory_order_relaxed);
+    deliveredBlocks.fetch_add (1, std::memory_order_relaxed);
     blockMidi.clear();
     processBlock (inputBlock, outputBlock, blockMidi);
 
@@ -308,6 +389,7 @@ void JuceAudioSystem::audioDeviceAboutToStart (juce::AudioIODevice* device)
         return;
 
     callbackCount.store (0);
+    deviceStarts.fetch_add (1, std::memory_order_relaxed);
     const double rawRate = device->getCurrentSampleRate();
     const int bufferSize = device->getCurrentBufferSizeSamples();
     writeLog ("Starting device: " + device->getName() + " " + juce::String (device->getCurrentBitDepth()) + " "

@@ -6,12 +6,21 @@
 
 namespace corvane
 {
+class JackDeviceType;
+
 /** The audio device layer over the framework's device manager.
 
     On Linux the device types are "JACK" and "ALSA". The type is chosen before
     anything is opened: a saved type is kept; with none saved, JACK when a JACK
     server answers, else ALSA (opening ALSA while JACK holds the card would fail
     and leave an initialisation error that blocks every later start).
+
+    Both types are this program's own (JackDeviceType, AlsaDeviceType): JACK's
+    default input is a sound card or nothing, never another program, and an
+    ALSA device that delivers nothing never blocks or aborts the program. A
+    device that gives no blocks while the audio runs is found by
+    `watchDelivery`, which the controller calls about once a second; the log
+    and the status text then say so.
 
     Threads: the framework's callbacks as their names say (the block callback on
     the audio device thread); every other operation on the message thread.
@@ -32,6 +41,18 @@ public:
     ~JuceAudioSystem() override;
 
     juce::String getStatusText() override;
+
+    /** How long a started device may give no block before it counts as not delivering. */
+    static constexpr juce::uint32 deliveryLimitMs = 2000;
+
+    /** Message thread, about once a second: notices a device that stopped
+        giving blocks while the audio runs, or gives them again, and logs it. */
+    void watchDelivery() override;
+
+    /** What keeps the input from reaching the engine, for the status: a device
+        that delivers no audio, or a JACK server without a sound card (the input
+        is then left unconnected). "" when nothing does. */
+    juce::String getDeviceProblem() const;
 
     std::unique_ptr<juce::XmlElement> createStateXml() override;
     juce::String startAudio() override;
@@ -80,9 +101,21 @@ private:
 
     void writeLog (const juce::String& line);
     juce::String applySetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
+    /** The JACK type when it is the current one, else null. */
+    JackDeviceType* currentJackType() const;
+    void updateInputNotice();
 
     juce::Logger* log;
     std::atomic<int> callbackCount { 0 };
+    std::atomic<juce::uint64> deliveredBlocks { 0 };
+    std::atomic<juce::uint32> deviceStarts { 0 };
+    bool audioStarted = false;
+    bool notDelivering = false;
+    juce::uint64 watchedBlocks = 0;
+    juce::uint32 watchedStarts = 0;
+    juce::uint32 lastDeliveryMs = 0;
+    juce::String inputNotice, loggedInputNotice;
+    JackDeviceType* jackType = nullptr;
     juce::String initialisationError;
     juce::CriticalSection deviceErrorLock;
     juce::String lastDeviceError;

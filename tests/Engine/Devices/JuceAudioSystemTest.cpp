@@ -239,6 +239,63 @@ TEST_F (DeviceLayerTest, ControlPanelAndStatusTexts)
     EXPECT_EQ (system->showControlPanel(), "Control panel not avaiable for your audio driver");
 }
 
+/** Keeps the lines the device layer writes to the controller's log. */
+class RecordingLog final : public juce::Logger
+{
+public:
+    juce::StringArray lines;
+
+protected:
+    void logMessage (const juce::String& line) override { lines.add (line); }
+};
+
+TEST (DeviceDelivery, ADeviceThatGivesNoBlocksIsReportedUntilItDeliversAgain)
+{
+    juce::ScopedJuceInitialiser_GUI messageManager;
+    test::StubEngine engine;
+    RecordingLog log;
+    test::ManualDeviceType* type = nullptr;
+    JuceAudioSystem system (
+        engine, "Corvane", nullptr, &log,
+        [&type] (juce::OwnedArray<juce::AudioIODeviceType>& types) { types.add (type = new test::ManualDeviceType (1, 2)); },
+        std::make_unique<test::NoMidiPorts>());
+    ASSERT_EQ (system.startAudio(), "");
+    auto& device = *type->lastCreated;
+
+    // Blocks keep it quiet however long the test takes.
+    for (int i = 0; i < 3; ++i)
+    {
+        device.runBlock (256);
+        system.watchDelivery();
+        juce::Thread::sleep ((int) JuceAudioSystem::deliveryLimitMs / 2 + 50);
+    }
+    device.runBlock (256);
+    system.watchDelivery();
+    EXPECT_EQ (system.getDeviceProblem(), "");
+
+    // The deadline is the subject here: no block for longer than the limit.
+    juce::Thread::sleep ((int) JuceAudioSystem::deliveryLimitMs + 100);
+    system.watchDelivery();
+    EXPECT_EQ (system.getDeviceProblem(), "The audio device delivers no audio");
+    EXPECT_TRUE (system.getStatusText().endsWith ("The audio device delivers no audio")) << system.getStatusText();
+    EXPECT_TRUE (log.lines.contains ("Audio Device Error: Interface A delivers no audio (no block for 2 s)"))
+        << log.lines.joinIntoString ("\n");
+    system.watchDelivery();
+    EXPECT_EQ (log.lines.size(), log.lines.indexOf ("Audio Device Error: Interface A delivers no audio (no block for 2 s)") + 1)
+        << "reported once";
+
+    device.runBlock (256);
+    system.watchDelivery();
+    EXPECT_EQ (system.getDeviceProblem(), "");
+    EXPECT_EQ (log.lines[log.lines.size() - 1], "Audio device delivers audio again");
+
+    // A stopped audio system is not a device that fails to deliver.
+    system.stopAudio();
+    juce::Thread::sleep ((int) JuceAudioSystem::deliveryLimitMs + 100);
+    system.watchDelivery();
+    EXPECT_EQ (system.getDeviceProblem(), "");
+}
+
 TEST_F (DeviceLayerTest, MidiInputByName)
 {
     open();

@@ -1,0 +1,153 @@
+#include "Engine/Devices/AlsaDevice.h"
+
+namespace corvane
+{
+namespace
+{
+juce::StringArray channelNames (unsigned int count)
+{
+    juce::StringArray names;
+    for (unsigned int i = 0; i < count; ++i)
+        names.add ("channel " + juce::String ((int) i + 1));
+    return names;
+}
+
+/** The requested channels that the PCM has, and the number of PCM channels to
+    open for them (at least the PCM's minimum). */
+int channelsToOpen (const juce::BigInteger& requested, unsigned int minChannels, unsigned int maxChannels,
+                    juce::BigInteger& used)
+{
+    used = requested;
+    used.setRange ((int) maxChannels, juce::jmax (0, used.getHighestBit() + 1 - (int) maxChannels), false);
+    return juce::jlimit ((int) minChannels, (int) maxChannels, used.getHighestBit() + 1);
+}
+} // namespace
+
+AlsaDevice::AlsaDevice (const juce::String& deviceName, const juce::String& typeName, const juce::String& in,
+                        const juce::String& out)
+    : juce::AudioIODevice (deviceName, typeName), inputId (in), outputId (out)
+{
+    const auto outCaps = AlsaPcm::probe (outputId, false);
+    const auto inCaps = AlsaPcm::probe (inputId, true);
+    minOutputs = outCaps.minChannels;
+    maxOutputs = outCaps.maxChannels;
+    minInputs = inCaps.minChannels;
+    maxInputs = inCaps.maxChannels;
+    sampleRates = outCaps.sampleRates.isEmpty() ? inCaps.sampleRates : outCaps.sampleRates;
+    inputChannelNames = channelNames (maxInputs);
+    outputChannelNames = channelNames (maxOutputs);
+}
+
+AlsaDevice::~AlsaDevice() { close(); }
+
+juce::Array<int> AlsaDevice::getAvailableBufferSizes()
+{
+    juce::Array<int> sizes;
+    for (int n = 16; n <= 2048; n += n < 64 ? 16 : (n < 512 ? 32 : (n < 1024 ? 64 : 128)))
+        sizes.add (n);
+    return sizes;
+}
+
+juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
+                               double sampleRate, int bufferSizeSamples)
+{
+    close();
+    lastError.clear();
+    activeInputs.clear();
+    activeOutputs.clear();
+
+    if (bufferSizeSamples <= 0)
+        bufferSizeSamples = getDefaultBufferSize();
+    if (sampleRate <= 0)
+        for (const double r : sampleRates)
+            if (r >= 44100.0)
+            {
+                sampleRate = r;
+                break;
+            }
+    if (sampleRate <= 0)
+        sampleRate = 44100.0;
+
+    // The input opens before the output: some drivers fail the other way round.
+    juce::BigInteger usedIns, usedOuts;
+    std::unique_ptr<AlsaPcm> inputPcm, outputPcm;
+    int period = bufferSizeSamples;
+    unsigned int rate = (unsigned int) sampleRate;
+
+    const int pcmIns = channelsToOpen (inputChannels, minInputs, maxInputs, usedIns);
+    if (inputId.isNotEmpty() && ! usedIns.isZero() && pcmIns > 0)
+    {
+        inputPcm = std::make_unique<AlsaPcm> (inputId, true);
+        if (! inputPcm->isOpen() || ! inputPcm->configure (rate, pcmIns, period))
+            return lastError = inputPcm->getError();
+        period = inputPcm->getPeriodFrames();
+        rate = inputPcm->getSampleRate();
+    }
+
+    const int pcmOuts = channelsToOpen (outputChannels, minOutputs, maxOutputs, usedOuts);
+    if (outputId.isNotEmpty() && ! usedOuts.isZero() && pcmOuts > 0)
+    {
+        outputPcm = std::make_unique<AlsaPcm> (outputId, false);
+        if (! outputPcm->isOpen() || ! outputPcm->configure (rate, pcmOuts, period))
+            return lastError = outputPcm->getError();
+        if (inputPcm == nullptr)
+        {
+            period = outputPcm->getPeriodFrames();
+            rate = outputPcm->getSampleRate();
+        }
+    }
+
+    if (inputPcm == nullptr && outputPcm == nullptr)
+        return lastError = "no channels";
+
+    currentBitDepth = outputPcm != nullptr ? outputPcm->getBitDepth() : inputPcm->getBitDepth();
+    inputLatency = inputPcm != nullptr ? inputPcm->getLatencyFrames() : 0;
+    outputLatency = outputPcm != nullptr ? outputPcm->getLatencyFrames() : 0;
+    if (inputPcm == nullptr)
+        usedIns.clear();
+    if (outputPcm == nullptr)
+        usedOuts.clear();
+
+    auto thread = AlsaIoThread::create (std::move (inputPcm), std::move (outputPcm), usedIns, usedOuts, period);
+    juce::String error;
+    if (! thread->start (error))
+        return lastError = error;
+
+    io = std::move (thread);
+    currentSampleRate = (double) rate;
+    currentBufferSize = period;
+    activeInputs = usedIns;
+    activeOutputs = usedOuts;
+    return {};
+}
+
+void AlsaDevice::close()
+{
+    stop();
+    if (io != nullptr)
+    {
+        // A thread that does not leave in time ends by itself; it is never killed.
+        io->stop (closeTimeoutMs);
+        io.reset();
+    }
+}
+
+void AlsaDevice::start (juce::AudioIODeviceCallback* newCallback)
+{
+    if (io == nullptr)
+        newCallback = nullptr;
+    if (newCallback != nullptr)
+        newCallback->audioDeviceAboutToStart (this);
+    if (io != nullptr)
+        io->setCallback (newCallback);
+    callback = newCallback;
+}
+
+void AlsaDevice::stop()
+{
+    auto* old = callback;
+    start (nullptr);
+    if (old != nullptr)
+        old->audioDeviceStopped();
+}
+} // namespace corvane
