@@ -331,7 +331,9 @@ public:
     }
 
     juce::StringArray devices { "Interface A", "Interface B" };
-    juce::String currentDevice, typeName { "Fake" }, openMidiInput;
+    juce::String getDeviceProblem() const override { return problem; }
+
+    juce::String currentDevice, typeName { "Fake" }, openMidiInput, problem;
     juce::StringArray midiInputs, calls;
     int numInputs = 2, numOutputs = 2, inputChannel = 0, outputPair = 0, rate = 44100, buffer = 256;
     bool controlPanel = false;

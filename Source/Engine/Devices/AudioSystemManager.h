@@ -52,6 +52,10 @@ public:
         that has stopped delivering blocks. */
     virtual void watchDelivery() {}
 
+    /** What keeps the input from reaching the engine, in words for the user
+        ("" when nothing does). */
+    virtual juce::String getDeviceProblem() const { return {}; }
+
     virtual bool hasControlPanel() { return false; }
     virtual juce::String showControlPanel() { return "No control panel available for this driver"; }
 

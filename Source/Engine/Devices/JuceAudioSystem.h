@@ -52,7 +52,7 @@ public:
     /** What keeps the input from reaching the engine, for the status: a device
         that delivers no audio, or a JACK server without a sound card (the input
         is then left unconnected). "" when nothing does. */
-    juce::String getDeviceProblem() const;
+    juce::String getDeviceProblem() const override;
 
     std::unique_ptr<juce::XmlElement> createStateXml() override;
     juce::String startAudio() override;

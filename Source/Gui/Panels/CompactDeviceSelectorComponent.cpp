@@ -14,6 +14,7 @@ namespace
 {
 const juce::Colour labelColour (0xffaaaaaa);
 constexpr double silenceDecibels = -100.0;
+constexpr const char* bufferSizeTip = "Use a buffersize of 2.9 or 5.8 Ms (128 or 256 samples at 44.1 or 48 Khz).";
 } // namespace
 
 const std::array<CompactDeviceSelectorComponent::LatencyPreset, 6> CompactDeviceSelectorComponent::latencyPresets { {
@@ -77,8 +78,7 @@ CompactDeviceSelectorComponent::CompactDeviceSelectorComponent (MainComponentBas
                                   "Some ASIO drivers insist that you set the samplerate and buffersize in the driver in here.");
         resetButton = addButton (this, "Reset", {});
     }
-    warningImage = addImage (resources->getImage ("Warning"),
-                             "Use a buffersize of 2.9 or 5.8 Ms (128 or 256 samples at 44.1 or 48 Khz).");
+    warningImage = addImage (resources->getImage ("Warning"), bufferSizeTip);
 
     refresh();
     updateCount = 0;
@@ -123,7 +123,6 @@ void CompactDeviceSelectorComponent::refresh (const juce::String& actionError)
     outputList->setSelectedId (audioSystem->getOutputChannelPair() + 1, false);
 
     refreshLatency();
-    warningImage->setVisible (audioSystem->getBufferSize() == 0);
 
     // The screen shows what the device runs; the log is where a failure is kept.
     controller.log (actionError.isEmpty() ? juce::String ("- No errors") : "- Error: " + actionError, false);
@@ -135,6 +134,12 @@ void CompactDeviceSelectorComponent::refreshLatency()
         return;
     latencyList->setText (formatLatency (audioSystem->getBufferSize(), audioSystem->getSampleRate()));
     latencyList->setSelectedIndex (-1, false);
+
+    // A device that runs but delivers nothing (or a JACK input left unconnected)
+    // gets the same warning as no device, with the reason as its tip.
+    const auto problem = audioSystem->getDeviceProblem();
+    warningImage->setVisible (audioSystem->getBufferSize() == 0 || problem.isNotEmpty());
+    warningImage->setTooltip (problem.isNotEmpty() ? problem : juce::String (bufferSizeTip));
 }
 
 void CompactDeviceSelectorComponent::update()

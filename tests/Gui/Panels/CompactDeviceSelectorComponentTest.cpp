@@ -81,6 +81,26 @@ TEST_F (DeviceSelectorTest, NoDeviceShowsEmptyRowsAndTheWarningUntilOneRuns)
     EXPECT_EQ (s.getDriverLabel().getText(), "ALSA Driver");
 }
 
+TEST_F (DeviceSelectorTest, ARunningDeviceThatDeliversNothingShowsTheWarningWithTheReason)
+{
+    buildWithFake();
+    auto& s = makeSelector();
+    const auto usualTip = s.getWarningImage().getTooltip();
+    ASSERT_FALSE (s.getWarningImage().isVisible());
+
+    // The problem appears while the panel only ticks, as a stalled device does.
+    fake->problem = "The audio device delivers no audio";
+    for (int i = 0; i < 10; ++i)
+        s.update();
+    EXPECT_TRUE (s.getWarningImage().isVisible());
+    EXPECT_EQ (s.getWarningImage().getTooltip(), "The audio device delivers no audio");
+
+    fake->problem = {};
+    s.refresh();
+    EXPECT_FALSE (s.getWarningImage().isVisible());
+    EXPECT_EQ (s.getWarningImage().getTooltip(), usualTip);
+}
+
 TEST_F (DeviceSelectorTest, ChannelItemsFollowTheDeviceChannelCounts)
 {
     buildWithFake();
