@@ -9,6 +9,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libssl-dev libpng-dev libjpeg-dev libjpeg62-turbo-dev zlib1g-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     liblua5.2-dev libfftw3-dev jackd2 xvfb xauth
+    pipewire pipewire-bin pipewire-jack pipewire-alsa
     libgtest-dev libgmock-dev libbenchmark-dev
     zam-plugins libeigen3-dev
     fonts-bebas-neue fonts-cabin fonts-league-spartan fonts-dejavu-core

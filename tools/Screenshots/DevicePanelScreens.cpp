@@ -15,8 +15,8 @@ namespace
 class PanelScreen : public juce::Component
 {
 public:
-    PanelScreen (UIResources& resources, int kind, juce::Colour background)
-        : screenController (resources, ScreenController::RunningDevice { kind }),
+    PanelScreen (UIResources& resources, int kind, juce::Colour background, const juce::String& deviceProblem = {})
+        : screenController (resources, ScreenController::RunningDevice { kind, deviceProblem }),
           controller (screenController.get()),
           main (&resources),
           colour (background)
@@ -62,7 +62,8 @@ private:
 class DevicePanelsScreen final : public PanelScreen
 {
 public:
-    DevicePanelsScreen (UIResources& resources, int kind) : PanelScreen (resources, kind, juce::Colour (0xff242424))
+    DevicePanelsScreen (UIResources& resources, int kind, const juce::String& deviceProblem)
+        : PanelScreen (resources, kind, juce::Colour (0xff242424), deviceProblem)
     {
         audio = &add (std::make_unique<AudioDeviceSettingsComponent> (main, controller));
         midi = &add (std::make_unique<MIDIRoutingComponent> (main, controller));
@@ -93,8 +94,9 @@ std::unique_ptr<juce::Component> makeTuningPageScreen (UIResources& resources)
     return std::make_unique<TuningPageScreen> (resources);
 }
 
-std::unique_ptr<juce::Component> makeDevicePanelsScreen (UIResources& resources, int kind)
+std::unique_ptr<juce::Component> makeDevicePanelsScreen (UIResources& resources, int kind,
+                                                         const juce::String& deviceProblem)
 {
-    return std::make_unique<DevicePanelsScreen> (resources, kind);
+    return std::make_unique<DevicePanelsScreen> (resources, kind, deviceProblem);
 }
 } // namespace corvane::screenshots

@@ -39,8 +39,8 @@ private:
 class ShownAudioSystem final : public AudioSystemManager
 {
 public:
-    ShownAudioSystem (Processor2& engine, const juce::String& name)
-        : AudioSystemManager (engine, name, std::make_unique<NoPorts>())
+    ShownAudioSystem (Processor2& engine, const juce::String& name, const juce::String& deviceProblem)
+        : AudioSystemManager (engine, name, std::make_unique<NoPorts>()), problem (deviceProblem)
     {
     }
 
@@ -65,6 +65,10 @@ public:
     juce::StringArray getMidiInputNames() override { return { "Midi Through Port-0", "Keys" }; }
     juce::String getMidiInputName() override { return "Keys"; }
     bool setMidiInput (const juce::String&) override { return true; }
+    juce::String getDeviceProblem() const override { return problem; }
+
+private:
+    const juce::String problem;
 };
 } // namespace
 
@@ -78,8 +82,9 @@ ScreenController::ScreenController (UIResources& resources, float averageLoad, f
 
 ScreenController::ScreenController (UIResources& resources, RunningDevice device)
     : ScreenController (resources, device.kind,
-                        [] (VorlanEngine& engine, const juce::String& name, const juce::XmlElement*, juce::Logger*) {
-                            return std::make_unique<ShownAudioSystem> (engine, name);
+                        [problem = device.problem] (VorlanEngine& engine, const juce::String& name,
+                                                    const juce::XmlElement*, juce::Logger*) {
+                            return std::make_unique<ShownAudioSystem> (engine, name, problem);
                         })
 {
 }

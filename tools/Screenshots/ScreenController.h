@@ -21,6 +21,7 @@ public:
     struct RunningDevice
     {
         int kind;
+        juce::String problem {}; // what the device layer says keeps the input from the engine
     };
     ScreenController (UIResources& resources, RunningDevice device);
     ~ScreenController();

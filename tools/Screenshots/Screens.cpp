@@ -122,6 +122,9 @@ const std::vector<Screen>& getScreens()
             { "tuning-page.png", 500, 260, [] (UIResources& r) { return makeTuningPageScreen (r); } },
             { "device-panels-guitar.png", 640, 360, [] (UIResources& r) { return makeDevicePanelsScreen (r, ProductKinds::guitar); } },
             { "device-panels-bass.png", 640, 360, [] (UIResources& r) { return makeDevicePanelsScreen (r, ProductKinds::bass); } },
+            { "device-panels-no-audio.png", 640, 360, [] (UIResources& r) {
+                 return makeDevicePanelsScreen (r, ProductKinds::bass, "The audio device delivers no audio");
+             } },
         };
         addStyledScreens (list);
         list.push_back ({ "module-strip.png", 1000, 330, [] (UIResources& r) { return makeStripScreen (r, StripState::overview); } });

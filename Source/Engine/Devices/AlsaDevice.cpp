@@ -1,5 +1,7 @@
 #include "Engine/Devices/AlsaDevice.h"
 
+#include <tuple>
+
 namespace corvane
 {
 namespace
@@ -98,7 +100,15 @@ juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce
     }
 
     if (inputPcm == nullptr && outputPcm == nullptr)
+    {
+        // A PCM that could not even be looked at says why better than "no channels".
+        for (const auto& [id, capture, requested] : { std::tuple (inputId, true, ! inputChannels.isZero()),
+                                                      std::tuple (outputId, false, ! outputChannels.isZero()) })
+            if (id.isNotEmpty() && requested)
+                if (AlsaPcm pcm (id, capture); ! pcm.isOpen())
+                    return lastError = pcm.getError();
         return lastError = "no channels";
+    }
 
     currentBitDepth = outputPcm != nullptr ? outputPcm->getBitDepth() : inputPcm->getBitDepth();
     inputLatency = inputPcm != nullptr ? inputPcm->getLatencyFrames() : 0;

@@ -1,0 +1,187 @@
+#include "Application/ControllerFixture.h"
+#include "Support/ChildProcess.h"
+#include "Support/JackPortsClientProcess.h"
+#include "Support/LoopbackHttpServer.h"
+#include "Support/PrivatePipeWireServer.h"
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <thread>
+#include <unistd.h>
+
+namespace corvane
+{
+namespace
+{
+/** The built program with its window (the suite runs under Xvfb) and its own
+    user folder, on a private PipeWire server as a desktop user runs it:
+    through PipeWire's ALSA plug-in when no JACK server answers, or through
+    PipeWire's JACK library (what `pw-jack` does). No session manager runs,
+    so an ALSA stream is never served. */
+class ProgramOnPipeWire : public test::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display (run the suite under Xvfb)";
+        if (! test::PrivatePipeWireServer::isInstalled())
+            GTEST_SKIP() << "PipeWire is not installed (pipewire, pipewire-alsa, pipewire-jack)";
+        server = std::make_unique<test::PrivatePipeWireServer>();
+        ASSERT_TRUE (server->started());
+        ASSERT_TRUE (server->waitUntilReachable()) << server->getLog();
+        ASSERT_TRUE (userFolder().createDirectory());
+        // No update check leaves the machine.
+        ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n"
+                                                     "  <VALUE name=\"updateInfoUrl\" val=\"http://127.0.0.1:"
+                                                     + juce::String (test::LoopbackHttpServer::closedPort())
+                                                     + "/\"/>\n</PROPERTIES>\n"));
+    }
+
+    /** Starts the program with the test's user folder and these variables on top. */
+    std::unique_ptr<test::ChildProcess> start (const juce::StringPairArray& environment)
+    {
+        std::vector<std::pair<std::string, std::string>> variables { { "XDG_DATA_HOME",
+                                                                       dataHome.getFullPathName().toStdString() } };
+        for (const auto& key : environment.getAllKeys())
+            variables.emplace_back (key.toStdString(), environment[key].toStdString());
+        startedProgram = juce::Time::getMillisecondCounter();
+        return std::make_unique<test::ChildProcess> ([variables] {
+            for (const auto& [name, value] : variables)
+            {
+                if (value.empty())
+                    ::unsetenv (name.c_str());
+                else
+                    ::setenv (name.c_str(), value.c_str(), 1);
+            }
+            ::execl (CORVANE_PROGRAM_PATH, CORVANE_PROGRAM_PATH, (char*) nullptr);
+            ::_exit (127);
+        });
+    }
+
+    /** ALSA's default is the server's plug-in and no JACK server answers. */
+    juce::StringPairArray alsaEnvironment() const
+    {
+        auto environment = server->clientEnvironment();
+        environment.set ("ALSA_CONFIG_PATH", server->writeAlsaConfig().getFullPathName());
+        environment.set ("JACK_DEFAULT_SERVER", "corvane-no-server-" + juce::String ((int) ::getpid()));
+        return environment;
+    }
+
+    /** Milliseconds since the program's start when the condition first held;
+        -1 after the timeout, which only tells a hang. */
+    int millisecondsUntil (const std::function<bool()>& condition, int timeoutMs = hangLimitMs)
+    {
+        const auto waitStarted = juce::Time::getMillisecondCounter();
+        while ((int) (juce::Time::getMillisecondCounter() - waitStarted) < timeoutMs)
+        {
+            if (condition())
+                return (int) (juce::Time::getMillisecondCounter() - startedProgram);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return -1;
+    }
+
+    int millisecondsUntilLogged (const juce::String& text)
+    {
+        return millisecondsUntil ([this, text] { return logFile().loadFileAsString().contains (text); });
+    }
+
+    /** SIGTERM and a normal end; returns the milliseconds it took. */
+    int terminate (test::ChildProcess& program)
+    {
+        const auto sent = juce::Time::getMillisecondCounter();
+        program.sendSignal (SIGTERM);
+        const auto outcome = program.wait();
+        const int took = (int) (juce::Time::getMillisecondCounter() - sent);
+        EXPECT_TRUE (outcome.exited && outcome.exitCode == 0) << outcome.describe();
+        EXPECT_EQ (logLines()[logLines().size() - 1], "Exit Ended");
+        EXPECT_FALSE (logFile().loadFileAsString().contains ("Crash:")) << logFile().loadFileAsString();
+        return took;
+    }
+
+    test::JackPortsClientProcess& addClient (const juce::StringArray& arguments)
+    {
+        clients.push_back (std::make_unique<test::JackPortsClientProcess> (juce::File (CORVANE_JACK_PORTS_CLIENT_PATH),
+                                                                          arguments, server->jackClientEnvironment()));
+        EXPECT_TRUE (clients.back()->waitUntilReady()) << server->getLog();
+        return *clients.back();
+    }
+
+    static constexpr int hangLimitMs = 60000;
+    juce::uint32 startedProgram = juce::Time::getMillisecondCounter();
+    std::unique_ptr<test::PrivatePipeWireServer> server;
+    std::vector<std::unique_ptr<test::JackPortsClientProcess>> clients;
+};
+} // namespace
+
+TEST_F (ProgramOnPipeWire, AStalledAlsaDeviceNeitherAbortsNorHoldsTheWindow)
+{
+    if (! test::PrivatePipeWireServer::hasAlsaPlugin())
+        GTEST_SKIP() << "PipeWire's ALSA plug-in is not installed (pipewire-alsa)";
+
+    auto program = start (alsaEnvironment());
+    const int shown = millisecondsUntilLogged ("Showing main window");
+    ASSERT_GE (shown, 0) << logFile().loadFileAsString();
+    const int told = millisecondsUntilLogged ("delivers no audio");
+    EXPECT_GE (told, 0) << logFile().loadFileAsString();
+    ASSERT_TRUE (program->isRunning()) << logFile().loadFileAsString();
+
+    const auto lines = logLines();
+    EXPECT_TRUE (std::any_of (lines.begin(), lines.end(),
+                              [] (const juce::String& l) { return l.startsWith ("Starting device: ") && l.endsWith (" 44100 256"); }))
+        << lines.joinIntoString ("\n");
+    EXPECT_FALSE (lines.joinIntoString ("\n").contains ("Audio System Error")) << lines.joinIntoString ("\n");
+
+    const int quit = terminate (*program);
+    std::cout << "stalled ALSA device: window after " << shown << " ms, stall logged after " << told
+              << " ms, SIGTERM to exit " << quit << " ms" << std::endl;
+    EXPECT_GE (logLines().indexOf ("Saving Settings"), 0);
+    EXPECT_TRUE (settingsFile().loadFileAsString().contains ("audiosystem")) << "the settings were saved";
+}
+
+TEST_F (ProgramOnPipeWire, TheJackInputIsTheSoundCardNotAProgramListedBeforeIt)
+{
+    addClient ({ "--name", "Web Browser", "--outputs", "2" });
+    addClient ({ "--name", "USB Card", "--physical-capture", "2", "--physical-playback", "2" });
+    auto& patchbay = addClient ({ "--name", "corvane-test-patchbay" });
+
+    auto environment = server->jackClientEnvironment();
+    auto program = start (environment);
+    const int connected = millisecondsUntil ([&] { return patchbay.askList ("connections Corvane:in_1").size() == 1; });
+    ASSERT_GE (connected, 0) << patchbay.ask ("connections Corvane:in_1") << "\n" << logFile().loadFileAsString();
+    EXPECT_EQ (patchbay.askList ("connections Corvane:in_1"), juce::StringArray ({ "USB Card:capture_1" }));
+    EXPECT_EQ (patchbay.askList ("connections Web Browser:capture_1"), juce::StringArray());
+    EXPECT_EQ (patchbay.askList ("connections Web Browser:capture_2"), juce::StringArray());
+    EXPECT_GE (millisecondsUntil ([&] {
+                   return patchbay.askList ("connections Corvane:out_1") == juce::StringArray ({ "USB Card:playback_1" });
+               }),
+               0)
+        << patchbay.ask ("connections Corvane:out_1");
+    terminate (*program);
+}
+
+TEST_F (ProgramOnPipeWire, WithoutASoundCardTheJackInputIsLeftUnconnectedAndTheLogSaysSo)
+{
+    // A sink: inputs to play into, and a monitor of what it plays.
+    addClient ({ "--name", "Speakers", "--inputs", "2", "--outputs", "2" });
+    addClient ({ "--name", "Web Browser", "--outputs", "2" });
+    auto& patchbay = addClient ({ "--name", "corvane-test-patchbay" });
+
+    auto program = start (server->jackClientEnvironment());
+    ASSERT_GE (millisecondsUntil ([&] {
+                   return patchbay.askList ("connections Corvane:out_1") == juce::StringArray ({ "Speakers:playback_1" });
+               }),
+               0)
+        << patchbay.ask ("connections Corvane:out_1") << "\n" << logFile().loadFileAsString();
+    ASSERT_GE (millisecondsUntilLogged ("left unconnected"), 0) << logFile().loadFileAsString();
+
+    // No port of the program reads from another program's outputs.
+    for (const auto& source : { "Speakers:capture_1", "Speakers:capture_2", "Web Browser:capture_1", "Web Browser:capture_2" })
+        EXPECT_EQ (patchbay.askList (juce::String ("connections ") + source), juce::StringArray()) << source;
+    terminate (*program);
+}
+} // namespace corvane
