@@ -73,16 +73,33 @@ protected:
 
     /** Milliseconds since the program's start when the condition first held;
         -1 after the timeout, which only tells a hang. */
-    int millisecondsUntil (const std::function<bool()>& condition, int timeoutMs = hangLimitMs)
+    int millisecondsUntil (const std::function<bool()>& condition, int timeoutMs = hangLimitMs, int pollMs = 10)
     {
         const auto waitStarted = juce::Time::getMillisecondCounter();
         while ((int) (juce::Time::getMillisecondCounter() - waitStarted) < timeoutMs)
         {
             if (condition())
                 return (int) (juce::Time::getMillisecondCounter() - startedProgram);
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            std::this_thread::sleep_for (std::chrono::milliseconds (pollMs));
         }
         return -1;
+    }
+
+    /** One question to the server from a client of its own (see JackPortsClient.cpp).
+        A long-lived client of PipeWire's JACK library can stop answering when
+        it looks up a port while another client registers its ports; a fresh
+        one per question, given up after a while and asked again, cannot. */
+    juce::String ask (const juce::String& command)
+    {
+        return test::JackPortsClientProcess::runOnce (juce::File (CORVANE_JACK_PORTS_CLIENT_PATH), command,
+                                                      server->jackClientEnvironment(), 10000);
+    }
+
+    /** Asks until the answer is `expected`, a few times a second (each
+        question is a client's whole life on the server). */
+    int millisecondsUntilAnswer (const juce::String& command, const juce::String& expected)
+    {
+        return millisecondsUntil ([&] { return ask (command) == expected; }, hangLimitMs, 200);
     }
 
     int millisecondsUntilLogged (const juce::String& text)
@@ -124,7 +141,11 @@ TEST_F (ProgramOnPipeWire, AStalledAlsaDeviceNeitherAbortsNorHoldsTheWindow)
         GTEST_SKIP() << "PipeWire's ALSA plug-in is not installed (pipewire-alsa)";
 
     auto program = start (alsaEnvironment());
-    const int shown = millisecondsUntilLogged ("Showing main window");
+    // A program that aborts while its device opens never shows the window.
+    const int shown = millisecondsUntil ([&] {
+        return logFile().loadFileAsString().contains ("Showing main window") || ! program->isRunning();
+    });
+    ASSERT_TRUE (program->isRunning()) << program->wait().describe() << "\n" << logFile().loadFileAsString();
     ASSERT_GE (shown, 0) << logFile().loadFileAsString();
     const int told = millisecondsUntilLogged ("delivers no audio");
     EXPECT_GE (told, 0) << logFile().loadFileAsString();
@@ -147,20 +168,14 @@ TEST_F (ProgramOnPipeWire, TheJackInputIsTheSoundCardNotAProgramListedBeforeIt)
 {
     addClient ({ "--name", "Web Browser", "--outputs", "2" });
     addClient ({ "--name", "USB Card", "--physical-capture", "2", "--physical-playback", "2" });
-    auto& patchbay = addClient ({ "--name", "corvane-test-patchbay" });
 
-    auto environment = server->jackClientEnvironment();
-    auto program = start (environment);
-    const int connected = millisecondsUntil ([&] { return patchbay.askList ("connections Corvane:in_1").size() == 1; });
-    ASSERT_GE (connected, 0) << patchbay.ask ("connections Corvane:in_1") << "\n" << logFile().loadFileAsString();
-    EXPECT_EQ (patchbay.askList ("connections Corvane:in_1"), juce::StringArray ({ "USB Card:capture_1" }));
-    EXPECT_EQ (patchbay.askList ("connections Web Browser:capture_1"), juce::StringArray());
-    EXPECT_EQ (patchbay.askList ("connections Web Browser:capture_2"), juce::StringArray());
-    EXPECT_GE (millisecondsUntil ([&] {
-                   return patchbay.askList ("connections Corvane:out_1") == juce::StringArray ({ "USB Card:playback_1" });
-               }),
-               0)
-        << patchbay.ask ("connections Corvane:out_1");
+    auto program = start (server->jackClientEnvironment());
+    const int connected = millisecondsUntilAnswer ("connections Corvane:in_1", "USB Card:capture_1");
+    EXPECT_GE (connected, 0) << ask ("connections Corvane:in_1") << "\n" << logFile().loadFileAsString();
+    EXPECT_EQ (ask ("connections Web Browser:capture_1"), "");
+    EXPECT_EQ (ask ("connections Web Browser:capture_2"), "");
+    EXPECT_GE (millisecondsUntilAnswer ("connections Corvane:out_1", "USB Card:playback_1"), 0)
+        << ask ("connections Corvane:out_1");
     terminate (*program);
 }
 
@@ -169,19 +184,15 @@ TEST_F (ProgramOnPipeWire, WithoutASoundCardTheJackInputIsLeftUnconnectedAndTheL
     // A sink: inputs to play into, and a monitor of what it plays.
     addClient ({ "--name", "Speakers", "--inputs", "2", "--outputs", "2" });
     addClient ({ "--name", "Web Browser", "--outputs", "2" });
-    auto& patchbay = addClient ({ "--name", "corvane-test-patchbay" });
 
     auto program = start (server->jackClientEnvironment());
-    ASSERT_GE (millisecondsUntil ([&] {
-                   return patchbay.askList ("connections Corvane:out_1") == juce::StringArray ({ "Speakers:playback_1" });
-               }),
-               0)
-        << patchbay.ask ("connections Corvane:out_1") << "\n" << logFile().loadFileAsString();
+    ASSERT_GE (millisecondsUntilAnswer ("connections Corvane:out_1", "Speakers:playback_1"), 0)
+        << ask ("connections Corvane:out_1") << "\n" << logFile().loadFileAsString();
     ASSERT_GE (millisecondsUntilLogged ("left unconnected"), 0) << logFile().loadFileAsString();
 
     // No port of the program reads from another program's outputs.
     for (const auto& source : { "Speakers:capture_1", "Speakers:capture_2", "Web Browser:capture_1", "Web Browser:capture_2" })
-        EXPECT_EQ (patchbay.askList (juce::String ("connections ") + source), juce::StringArray()) << source;
+        EXPECT_EQ (ask (juce::String ("connections ") + source), "") << source;
     terminate (*program);
 }
 } // namespace corvane
