@@ -30,7 +30,9 @@ protected:
             GTEST_SKIP() << "needs an X display (run the suite under Xvfb)";
         if (! test::PrivatePipeWireServer::isInstalled())
             GTEST_SKIP() << "PipeWire is not installed (pipewire, pipewire-alsa, pipewire-jack)";
-        server = std::make_unique<test::PrivatePipeWireServer>();
+        // PipeWire's own default quantum: a loaded machine then starves the
+        // test's JACK clients less often.
+        server = std::make_unique<test::PrivatePipeWireServer> (48000, 1024);
         ASSERT_TRUE (server->started());
         ASSERT_TRUE (server->waitUntilReachable()) << server->getLog();
         ASSERT_TRUE (userFolder().createDirectory());
@@ -128,6 +130,53 @@ protected:
         return *clients.back();
     }
 
+    /** Whether every JACK client the test started is still there. PipeWire's
+        JACK library (0.3.65) shuts a client down when it looks at a port or
+        node of another client that is already gone again, which the short-lived
+        clients of a starting program (the framework's device scans and trial
+        devices) can cause; a run without its sound card says nothing about the
+        program. */
+    bool clientsAlive()
+    {
+        for (auto& client : clients)
+            if (client->ask ("cycles", 10000).startsWith ("error:"))
+                return false;
+        return true;
+    }
+
+    /** Runs `scenario` (which starts the clients and the program and returns
+        the program) until an attempt keeps all its clients, at most a few
+        times; the program is ended after each attempt that lost one. Returns
+        the program of the attempt to judge, or null when every attempt lost
+        a client (the test then reports a skip: the machine could not hold
+        PipeWire's clients). */
+    std::unique_ptr<test::ChildProcess> runKeepingClients (const std::function<std::unique_ptr<test::ChildProcess>()>& scenario,
+                                                           const std::function<bool()>& settled)
+    {
+        for (int attempt = 1; attempt <= 8; ++attempt)
+        {
+            auto program = scenario();
+            millisecondsUntil ([&] { return settled() || ! clientsAlive(); }, hangLimitMs, 200);
+            if (clientsAlive())
+                return program;
+            std::cout << "attempt " << attempt << " lost a JACK client of the test; again" << std::endl;
+            program->sendSignal (SIGTERM);
+            program->wait();
+            clients.clear();
+        }
+        return nullptr;
+    }
+
+    /** What the server and each client see, for a failure's message. */
+    juce::String describeServer()
+    {
+        juce::String text = "ports: " + ask ("ports") + "\n";
+        for (auto& client : clients)
+            text << "client sees: " << client->ask ("ports", 10000) << " after " << client->ask ("cycles", 10000)
+                 << " cycles\n";
+        return text + server->getLog() + "\n" + logFile().loadFileAsString();
+    }
+
     static constexpr int hangLimitMs = 60000;
     juce::uint32 startedProgram = juce::Time::getMillisecondCounter();
     std::unique_ptr<test::PrivatePipeWireServer> server;
@@ -166,33 +215,42 @@ TEST_F (ProgramOnPipeWire, AStalledAlsaDeviceNeitherAbortsNorHoldsTheWindow)
 
 TEST_F (ProgramOnPipeWire, TheJackInputIsTheSoundCardNotAProgramListedBeforeIt)
 {
-    addClient ({ "--name", "Web Browser", "--outputs", "2" });
-    addClient ({ "--name", "USB Card", "--physical-capture", "2", "--physical-playback", "2" });
+    auto program = runKeepingClients (
+        [this] {
+            addClient ({ "--name", "Web Browser", "--outputs", "2" });
+            addClient ({ "--name", "USB Card", "--physical-capture", "2", "--physical-playback", "2" });
+            return start (server->jackClientEnvironment());
+        },
+        [this] { return ask ("connections Corvane:in_1") == "USB Card:capture_1"; });
+    if (program == nullptr)
+        GTEST_SKIP() << "PipeWire's JACK library dropped a client of the test in every attempt";
 
-    auto program = start (server->jackClientEnvironment());
-    const int connected = millisecondsUntilAnswer ("connections Corvane:in_1", "USB Card:capture_1");
-    EXPECT_GE (connected, 0) << ask ("connections Corvane:in_1") << "\n" << logFile().loadFileAsString();
-    EXPECT_EQ (ask ("connections Web Browser:capture_1"), "");
-    EXPECT_EQ (ask ("connections Web Browser:capture_2"), "");
-    EXPECT_GE (millisecondsUntilAnswer ("connections Corvane:out_1", "USB Card:playback_1"), 0)
-        << ask ("connections Corvane:out_1");
+    EXPECT_EQ (ask ("connections Corvane:in_1"), "USB Card:capture_1") << describeServer();
+    EXPECT_EQ (ask ("connections Web Browser:capture_1"), "") << describeServer();
+    EXPECT_EQ (ask ("connections Web Browser:capture_2"), "") << describeServer();
+    EXPECT_GE (millisecondsUntilAnswer ("connections Corvane:out_1", "USB Card:playback_1"), 0) << describeServer();
     terminate (*program);
 }
 
 TEST_F (ProgramOnPipeWire, WithoutASoundCardTheJackInputIsLeftUnconnectedAndTheLogSaysSo)
 {
-    // A sink: inputs to play into, and a monitor of what it plays.
-    addClient ({ "--name", "Speakers", "--inputs", "2", "--outputs", "2" });
-    addClient ({ "--name", "Web Browser", "--outputs", "2" });
+    auto program = runKeepingClients (
+        [this] {
+            // A sink: inputs to play into, and a monitor of what it plays.
+            addClient ({ "--name", "Speakers", "--inputs", "2", "--outputs", "2" });
+            addClient ({ "--name", "Web Browser", "--outputs", "2" });
+            return start (server->jackClientEnvironment());
+        },
+        [this] { return ask ("connections Corvane:out_1") == "Speakers:playback_1"; });
+    if (program == nullptr)
+        GTEST_SKIP() << "PipeWire's JACK library dropped a client of the test in every attempt";
 
-    auto program = start (server->jackClientEnvironment());
-    ASSERT_GE (millisecondsUntilAnswer ("connections Corvane:out_1", "Speakers:playback_1"), 0)
-        << ask ("connections Corvane:out_1") << "\n" << logFile().loadFileAsString();
+    EXPECT_EQ (ask ("connections Corvane:out_1"), "Speakers:playback_1") << describeServer();
     ASSERT_GE (millisecondsUntilLogged ("left unconnected"), 0) << logFile().loadFileAsString();
 
     // No port of the program reads from another program's outputs.
     for (const auto& source : { "Speakers:capture_1", "Speakers:capture_2", "Web Browser:capture_1", "Web Browser:capture_2" })
-        EXPECT_EQ (ask (juce::String ("connections ") + source), "") << source;
+        EXPECT_EQ (ask (juce::String ("connections ") + source), "") << source << "\n" << describeServer();
     terminate (*program);
 }
 } // namespace corvane

@@ -20,18 +20,27 @@ std::string ChildProcess::Outcome::describe() const
     return "child ended by signal " + std::to_string (signal);
 }
 
+int forkTiedToThisThread (int deathSignal)
+{
+    const auto parent = ::getpid();
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        // A parent that died before the signal was set shows as a changed parent id.
+        ::prctl (PR_SET_PDEATHSIG, deathSignal);
+        if (::getppid() != parent)
+            ::_exit (126);
+    }
+    return (int) child;
+}
+
 ChildProcess::ChildProcess (std::function<void()> body)
 {
     std::fflush (nullptr);
-    const auto parent = ::getpid();
-    processId = ::fork();
+    // Ends with the test, and so does a program the child goes on to execute.
+    processId = forkTiedToThisThread (SIGKILL);
     if (processId == 0)
     {
-        // Ends with the test: the death signal survives an exec, and a parent
-        // that died before it was set shows as a changed parent id.
-        ::prctl (PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit (126);
         // An exception must not climb back into the test framework of the child:
         // leaving a noexcept function with one ends in std::terminate, as an
         // uncaught exception would.

@@ -5,6 +5,14 @@
 
 namespace corvane::test
 {
+/** fork(), with the child tied to the calling thread: it gets deathSignal
+    when that thread ends (the test process killed or crashing included; the
+    signal survives an exec), and leaves at once (exit code 126) when its
+    parent died before that was set. Returns 0 in the child, the child's id
+    in the parent, -1 when there is no child. The child may then only make
+    async-signal-safe calls until it execs or leaves. */
+int forkTiedToThisThread (int deathSignal);
+
 /** Runs a function in a forked child process and waits for its end with a
     timeout, so a child that hangs fails its test instead of stopping the suite.
     The timeout only tells a hang: a healthy child on a busy machine may take

@@ -1,5 +1,6 @@
 #include "Support/JackPortsClientProcess.h"
 
+#include "Support/ChildProcess.h"
 #include "Support/WaitWithMessageLoop.h"
 
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -76,13 +76,9 @@ JackPortsClientProcess::JackPortsClientProcess (const juce::File& helper, const 
     // The client ends with the thread that started it, also when the test
     // process is killed: a card left behind would show in the next test's
     // server. Only async-signal-safe calls follow the fork.
-    const auto parent = ::getpid();
-    pid = ::fork();
+    pid = forkTiedToThisThread (SIGTERM);
     if (pid == 0)
     {
-        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit (126);
         ::dup2 (input[0], 0);
         ::dup2 (output[1], 1);
         ::execve (args[0].c_str(), argv.data(), envp.data());

@@ -1,12 +1,12 @@
 #include "Support/PrivateJackServer.h"
 
+#include "Support/ChildProcess.h"
 #include "Support/WaitWithMessageLoop.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,14 +45,10 @@ PrivateJackServer::PrivateJackServer (const juce::String& serverName, int sample
     // process is killed or crashes: a dummy server left behind would starve
     // the next tests' servers of blocks. Only async-signal-safe calls follow
     // the fork.
-    const auto parent = ::getpid();
     const auto path = jackd.getFullPathName().toStdString();
-    pid = ::fork();
+    pid = forkTiedToThisThread (SIGTERM);
     if (pid == 0)
     {
-        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit (126);
         const int quiet = ::open ("/dev/null", O_WRONLY);
         if (quiet >= 0)
         {

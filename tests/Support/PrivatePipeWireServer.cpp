@@ -1,5 +1,6 @@
 #include "Support/PrivatePipeWireServer.h"
 
+#include "Support/ChildProcess.h"
 #include "Support/WaitWithMessageLoop.h"
 
 #include <csignal>
@@ -7,7 +8,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -169,13 +169,9 @@ PrivatePipeWireServer::PrivatePipeWireServer (int sampleRate, int quantum)
 
     // The server ends with the thread that started it, also when the test
     // process is killed or crashes. Only async-signal-safe calls follow the fork.
-    const auto parent = ::getpid();
-    pid = ::fork();
+    pid = forkTiedToThisThread (SIGTERM);
     if (pid == 0)
     {
-        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit (126);
         const int nothing = ::open ("/dev/null", O_RDONLY);
         if (nothing >= 0)
             ::dup2 (nothing, 0);

@@ -82,7 +82,15 @@ juce::StringArray JackDeviceType::listPhysicalClients (bool capture)
 void JackDeviceType::scanForDevices()
 {
     framework->scanForDevices();
-    physicalCapture = orderedAsIn (framework->getDeviceNames (true), lister (true));
+    // The device manager scans twice in a row when it starts; each look at the
+    // flags is a client coming and going on the server, which PipeWire's JACK
+    // library in other programs copes with badly, so look again only when the
+    // list of clients changed.
+    const auto inputs = framework->getDeviceNames (true);
+    if (! scanned || inputs != lastScannedInputs)
+        physicalCapture = orderedAsIn (inputs, lister (true));
+    scanned = true;
+    lastScannedInputs = inputs;
 }
 
 juce::StringArray JackDeviceType::getDeviceNames (bool wantInputNames) const

@@ -54,7 +54,8 @@ private:
 
     std::unique_ptr<juce::AudioIODeviceType> framework;
     PhysicalClientLister lister;
-    juce::StringArray physicalCapture, keptInputs;
+    juce::StringArray physicalCapture, keptInputs, lastScannedInputs;
+    bool scanned = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackDeviceType)
 };
