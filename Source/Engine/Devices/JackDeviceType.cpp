@@ -1,5 +1,7 @@
 #include "Engine/Devices/JackDeviceType.h"
 
+#include "Engine/Devices/JackDevice.h"
+
 #include <jack/jack.h>
 
 namespace corvane
@@ -19,11 +21,13 @@ struct JackLibrary
         clientClose = (decltype (clientClose)) library.getFunction ("jack_client_close");
         getPorts = (decltype (getPorts)) library.getFunction ("jack_get_ports");
         freeMemory = (decltype (freeMemory)) library.getFunction ("jack_free");
+        sampleRate = (decltype (sampleRate)) library.getFunction ("jack_get_sample_rate");
     }
 
     bool usable() const
     {
-        return clientOpen != nullptr && clientClose != nullptr && getPorts != nullptr && freeMemory != nullptr;
+        return clientOpen != nullptr && clientClose != nullptr && getPorts != nullptr && freeMemory != nullptr
+               && sampleRate != nullptr;
     }
 
     juce::DynamicLibrary library;
@@ -31,6 +35,7 @@ struct JackLibrary
     decltype (&jack_client_close) clientClose = nullptr;
     decltype (&jack_get_ports) getPorts = nullptr;
     decltype (&jack_free) freeMemory = nullptr;
+    decltype (&jack_get_sample_rate) sampleRate = nullptr;
 };
 
 juce::StringArray orderedAsIn (const juce::StringArray& order, const juce::StringArray& wanted)
@@ -43,10 +48,10 @@ juce::StringArray orderedAsIn (const juce::StringArray& order, const juce::Strin
 }
 } // namespace
 
-JackDeviceType::JackDeviceType (std::unique_ptr<juce::AudioIODeviceType> frameworkType, PhysicalClientLister l)
+JackDeviceType::JackDeviceType (std::unique_ptr<juce::AudioIODeviceType> frameworkType, ServerLooker l)
     : juce::AudioIODeviceType (frameworkType->getTypeName()),
       framework (std::move (frameworkType)),
-      lister (l ? std::move (l) : PhysicalClientLister (&JackDeviceType::listPhysicalClients))
+      looker (l ? std::move (l) : ServerLooker (&JackDeviceType::lookAtServer))
 {
     // The framework's devices tell their type when their connections change;
     // the device manager listens to this type.
@@ -55,28 +60,28 @@ JackDeviceType::JackDeviceType (std::unique_ptr<juce::AudioIODeviceType> framewo
 
 JackDeviceType::~JackDeviceType() { framework->removeListener (this); }
 
-juce::StringArray JackDeviceType::listPhysicalClients (bool capture)
+JackDeviceType::ServerView JackDeviceType::lookAtServer()
 {
     static JackLibrary jack;
-    juce::StringArray clients;
+    ServerView view;
     if (! jack.usable())
-        return clients;
+        return view;
 
     jack_status_t status {};
     jack_client_t* client = jack.clientOpen ("CorvanePorts", JackNoStartServer, &status);
     if (client == nullptr)
-        return clients;
+        return view;
 
+    view.sampleRate = (double) jack.sampleRate (client);
     // A capture port is one the program reads from: the server's output side.
-    const unsigned long flags = JackPortIsPhysical | (capture ? JackPortIsOutput : JackPortIsInput);
-    if (const char** ports = jack.getPorts (client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags))
+    if (const char** ports = jack.getPorts (client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsOutput))
     {
         for (const char** p = ports; *p != nullptr; ++p)
-            clients.addIfNotAlreadyThere (juce::String::fromUTF8 (*p).upToFirstOccurrenceOf (":", false, false));
+            view.physicalCapture.addIfNotAlreadyThere (juce::String::fromUTF8 (*p).upToFirstOccurrenceOf (":", false, false));
         jack.freeMemory (ports);
     }
     jack.clientClose (client);
-    return clients;
+    return view;
 }
 
 void JackDeviceType::scanForDevices()
@@ -88,7 +93,10 @@ void JackDeviceType::scanForDevices()
     // list of clients changed.
     const auto inputs = framework->getDeviceNames (true);
     if (! scanned || inputs != lastScannedInputs)
-        physicalCapture = orderedAsIn (inputs, lister (true));
+    {
+        server = looker();
+        server.physicalCapture = orderedAsIn (inputs, server.physicalCapture);
+    }
     scanned = true;
     lastScannedInputs = inputs;
 }
@@ -98,7 +106,7 @@ juce::StringArray JackDeviceType::getDeviceNames (bool wantInputNames) const
     if (! wantInputNames)
         return framework->getDeviceNames (false);
 
-    auto offered = physicalCapture;
+    auto offered = server.physicalCapture;
     for (const auto& name : orderedAsIn (framework->getDeviceNames (true), keptInputs))
         offered.addIfNotAlreadyThere (name);
     return offered;
@@ -111,16 +119,23 @@ int JackDeviceType::getDefaultDeviceIndex (bool forInput) const
 
 int JackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
 {
-    const int index = framework->getIndexOfDevice (device, asInput);
-    if (! asInput || index < 0)
-        return index;
-    return getDeviceNames (true).indexOf (framework->getDeviceNames (true)[index]);
+    if (auto* d = dynamic_cast<JackDevice*> (device))
+        return getDeviceNames (asInput).indexOf (asInput ? d->inputName : d->outputName);
+    return -1;
 }
 
 juce::AudioIODevice* JackDeviceType::createDevice (const juce::String& outputDeviceName,
                                                    const juce::String& inputDeviceName)
 {
-    return framework->createDevice (outputDeviceName, inputDeviceName);
+    // The framework's own condition for making a device.
+    if (! framework->getDeviceNames (true).contains (inputDeviceName)
+        && ! framework->getDeviceNames (false).contains (outputDeviceName))
+        return nullptr;
+    return new JackDevice (inputDeviceName, outputDeviceName, server.sampleRate,
+                           [this, inputDeviceName, outputDeviceName] {
+                               return std::unique_ptr<juce::AudioIODevice> (
+                                   framework->createDevice (outputDeviceName, inputDeviceName));
+                           });
 }
 
 void JackDeviceType::keepInput (const juce::String& clientName)

@@ -23,16 +23,22 @@ namespace corvane
 class JackDeviceType : public juce::AudioIODeviceType, private juce::AudioIODeviceType::Listener
 {
 public:
-    /** The client names that own physical audio ports of a direction
-        (capture: the ports a program reads from), in the server's order. */
-    using PhysicalClientLister = std::function<juce::StringArray (bool capture)>;
+    /** What one look at the server tells: the clients that own physical
+        audio capture ports (the ports a program reads from), in the server's
+        order, and the server's rate in Hz (0 without a server). */
+    struct ServerView
+    {
+        juce::StringArray physicalCapture;
+        double sampleRate = 0.0;
+    };
+    using ServerLooker = std::function<ServerView()>;
 
-    /** frameworkType: the framework's JACK type (not null). lister: empty for the running JACK server's. */
-    explicit JackDeviceType (std::unique_ptr<juce::AudioIODeviceType> frameworkType, PhysicalClientLister lister = {});
+    /** frameworkType: the framework's JACK type (not null). looker: empty for the running JACK server. */
+    explicit JackDeviceType (std::unique_ptr<juce::AudioIODeviceType> frameworkType, ServerLooker looker = {});
     ~JackDeviceType() override;
 
-    /** The JACK server's clients with physical audio ports; empty without a server. */
-    static juce::StringArray listPhysicalClients (bool capture);
+    /** The running JACK server, through a client of its own that comes and goes. */
+    static ServerView lookAtServer();
 
     void scanForDevices() override;
     /** Inputs: the clients with physical capture ports, then the kept ones, each only while listed. */
@@ -40,6 +46,7 @@ public:
     int getDefaultDeviceIndex (bool forInput) const override;
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
     bool hasSeparateInputsAndOutputs() const override { return true; }
+    /** A JackDevice, which becomes the framework's device (a JACK client) once used. */
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName,
                                        const juce::String& inputDeviceName) override;
 
@@ -47,14 +54,15 @@ public:
     juce::StringArray getAllInputNames() const { return framework->getDeviceNames (true); }
     /** Offers a saved or chosen input to the device manager from now on. */
     void keepInput (const juce::String& clientName);
-    bool hasPhysicalCapture() const noexcept { return ! physicalCapture.isEmpty(); }
+    bool hasPhysicalCapture() const noexcept { return ! server.physicalCapture.isEmpty(); }
 
 private:
     void audioDeviceListChanged() override { callDeviceChangeListeners(); }
 
     std::unique_ptr<juce::AudioIODeviceType> framework;
-    PhysicalClientLister lister;
-    juce::StringArray physicalCapture, keptInputs, lastScannedInputs;
+    ServerLooker looker;
+    ServerView server;
+    juce::StringArray keptInputs, lastScannedInputs;
     bool scanned = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackDeviceType)

@@ -75,9 +75,9 @@ struct JackDefaultInputTest : ::testing::Test
             [this, server] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
                 auto owned = std::make_unique<ClientListType> (server.inputs, server.outputs);
                 framework = owned.get();
-                types.add (new JackDeviceType (std::move (owned),
-                                               [server] (bool capture)
-                                               { return capture ? server.physicalCapture : juce::StringArray(); }));
+                types.add (new JackDeviceType (std::move (owned), [server] {
+                    return JackDeviceType::ServerView { server.physicalCapture, 48000.0 };
+                }));
             },
             std::make_unique<test::NoMidiPorts>());
         ASSERT_EQ (system->getInitialisationError(), "");
@@ -97,6 +97,9 @@ TEST_F (JackDefaultInputTest, WithoutASavedChoiceTheInputIsTheFirstSoundCard)
     EXPECT_EQ (system->getDeviceNames (true), desktop.inputs);
     // Nothing was chosen, so nothing is saved.
     EXPECT_EQ (system->createStateXml(), nullptr);
+    // The device manager's trial devices, which only compare rates, made no
+    // client: each would have come and gone on the server.
+    EXPECT_EQ (framework->opened.size(), 1u);
 }
 
 TEST_F (JackDefaultInputTest, WithoutASoundCardTheInputIsLeftUnconnectedAndTheStatusSaysSo)
@@ -145,7 +148,7 @@ TEST (JackFrameworkDefault, WouldTakeWhicheverClientIsListedFirst)
 {
     ClientListType framework (desktop.inputs, desktop.outputs);
     JackDeviceType ours (std::make_unique<ClientListType> (desktop.inputs, desktop.outputs),
-                         [] (bool capture) { return capture ? desktop.physicalCapture : juce::StringArray(); });
+                         [] { return JackDeviceType::ServerView { desktop.physicalCapture, 48000.0 }; });
     ours.scanForDevices();
     EXPECT_EQ (framework.getDeviceNames (true)[framework.getDefaultDeviceIndex (true)], "Firefox");
     EXPECT_EQ (ours.getDeviceNames (true)[ours.getDefaultDeviceIndex (true)], "Built-in Audio");
