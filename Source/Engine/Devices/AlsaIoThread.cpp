@@ -121,12 +121,6 @@ bool AlsaIoThread::stop (int timeoutMs)
     return left;
 }
 
-juce::String AlsaIoThread::getFailure() const
-{
-    const int code = failure.load();
-    return code < 0 ? juce::String (snd_strerror (code)) : juce::String();
-}
-
 int AlsaIoThread::restartStreams() noexcept
 {
     if (input != nullptr)
@@ -166,16 +160,11 @@ bool AlsaIoThread::recoverFrom (int alsaError) noexcept
             for (int tries = 0; tries < 20 && ! exitRequested.load() && snd_pcm_resume (pcm) == -EAGAIN; ++tries)
                 std::this_thread::sleep_for (std::chrono::milliseconds (pollTimeoutMs));
         }
-        const int result = restartStreams();
-        if (result >= 0)
-            return true;
-        alsaError = result;
+        return restartStreams() >= 0;
     }
-    fail (alsaError);
+    // Anything else (the device gone, say) ends the loop; the owner sees a device that delivers nothing.
     return false;
 }
-
-void AlsaIoThread::fail (int alsaError) noexcept { failure.store (alsaError < 0 ? alsaError : -EIO); }
 
 bool AlsaIoThread::capturePeriod() noexcept
 {
@@ -239,6 +228,21 @@ bool AlsaIoThread::playPeriod() noexcept
     return true;
 }
 
+bool AlsaIoThread::awaitOutputRoom() noexcept
+{
+    // Waiting for room first computes the block as late as it can be.
+    while (! exitRequested.load (std::memory_order_relaxed))
+    {
+        const auto avail = snd_pcm_avail_update (output->getHandle());
+        if (avail >= period)
+            return true;
+        const int result = avail < 0 ? (int) avail : output->wait (pollTimeoutMs);
+        if (result < 0 && ! recoverFrom (result))
+            return false;
+    }
+    return false;
+}
+
 void AlsaIoThread::runCallback() noexcept
 {
     if (callbackLock.tryEnter())
@@ -261,32 +265,8 @@ void AlsaIoThread::run()
 {
     while (! exitRequested.load (std::memory_order_relaxed))
     {
-        if (input != nullptr)
-        {
-            if (! capturePeriod())
-                break;
-        }
-        else
-        {
-            // Output only: wait for room first, so the block is computed as late as it can be.
-            bool room = false;
-            while (! room && ! exitRequested.load (std::memory_order_relaxed))
-            {
-                const auto avail = snd_pcm_avail_update (output->getHandle());
-                if (avail >= period)
-                    room = true;
-                else if (avail < 0 && ! recoverFrom ((int) avail))
-                    break;
-                else if (avail >= 0)
-                {
-                    const int result = output->wait (pollTimeoutMs);
-                    if (result < 0 && ! recoverFrom (result))
-                        break;
-                }
-            }
-            if (! room)
-                break;
-        }
+        if (! (input != nullptr ? capturePeriod() : awaitOutputRoom()))
+            break;
 
         runCallback();
         periodsDone.fetch_add (1, std::memory_order_relaxed);

@@ -59,8 +59,6 @@ public:
     /** Periods handed to the callback (or played silent without one) since start. */
     juce::uint64 getPeriodsDone() const noexcept { return periodsDone.load (std::memory_order_relaxed); }
     int getXRunCount() const noexcept { return xruns.load (std::memory_order_relaxed); }
-    /** The error that ended the loop early, "" while it runs or after a normal stop. */
-    juce::String getFailure() const;
 
     /** How long one poll waits at most, which bounds how late a stop request is seen. */
     static constexpr int pollTimeoutMs = 50;
@@ -77,10 +75,11 @@ private:
     bool capturePeriod() noexcept;
     /** Writes one whole period (or gives it up after an xrun); false when asked to stop or on a fatal error. */
     bool playPeriod() noexcept;
+    /** Output only: waits until the output has room for a period; false when asked to stop or on a fatal error. */
+    bool awaitOutputRoom() noexcept;
     void runCallback() noexcept;
     /** Handles a negative ALSA result: true when the streams run again. */
     bool recoverFrom (int alsaError) noexcept;
-    void fail (int alsaError) noexcept;
 
     std::unique_ptr<AlsaPcm> input, output;
     bool linked = false;
@@ -98,7 +97,6 @@ private:
     std::atomic<bool> exitRequested { false };
     std::atomic<juce::uint64> periodsDone { 0 };
     std::atomic<int> xruns { 0 };
-    std::atomic<int> failure { 0 };
 
     std::mutex finishedLock;
     std::condition_variable finishedSignal;

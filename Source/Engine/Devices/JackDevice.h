@@ -51,9 +51,6 @@ public:
     /** The clients this device reads from and plays to ("" for none). */
     const juce::String inputName, outputName;
 
-    /** Whether the JACK client exists yet. */
-    bool isMade() const noexcept { return made != nullptr; }
-
 private:
     juce::AudioIODevice& device();
 
