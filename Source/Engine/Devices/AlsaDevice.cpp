@@ -1,5 +1,6 @@
 #include "Engine/Devices/AlsaDevice.h"
 
+#include <cstring>
 #include <tuple>
 
 namespace corvane
@@ -35,7 +36,19 @@ AlsaDevice::AlsaDevice (const juce::String& deviceName, const juce::String& type
     maxOutputs = outCaps.maxChannels;
     minInputs = inCaps.minChannels;
     maxInputs = inCaps.maxChannels;
-    sampleRates = outCaps.sampleRates.isEmpty() ? inCaps.sampleRates : outCaps.sampleRates;
+    // Input and output run at one rate, so only the rates both take are
+    // offered. With none in common the input's are: it sets the pace, and
+    // opening says which rates clash.
+    sampleRates = inCaps.sampleRates.isEmpty() ? outCaps.sampleRates : inCaps.sampleRates;
+    if (! inCaps.sampleRates.isEmpty() && ! outCaps.sampleRates.isEmpty())
+    {
+        juce::Array<double> common;
+        for (const double r : inCaps.sampleRates)
+            if (outCaps.sampleRates.contains (r))
+                common.add (r);
+        if (! common.isEmpty())
+            sampleRates = common;
+    }
     inputChannelNames = channelNames (maxInputs);
     outputChannelNames = channelNames (maxOutputs);
 }
@@ -76,11 +89,15 @@ juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce
     int period = bufferSizeSamples;
     unsigned int rate = (unsigned int) sampleRate;
 
+    // The I/O loop moves whole periods of the input (of the output when there
+    // is no input) and keeps silence ahead in the output; each PCM's buffer
+    // must hold that silence and the period being moved.
     const int pcmIns = channelsToOpen (inputChannels, minInputs, maxInputs, usedIns);
     if (inputId.isNotEmpty() && ! usedIns.isZero() && pcmIns > 0)
     {
         inputPcm = std::make_unique<AlsaPcm> (inputId, true);
-        if (! inputPcm->isOpen() || ! inputPcm->configure (rate, pcmIns, period))
+        if (! inputPcm->isOpen()
+            || ! inputPcm->configure (rate, pcmIns, period, { AlsaIoThread::prefillPeriods, 0 }))
             return lastError = inputPcm->getError();
         period = inputPcm->getPeriodFrames();
         rate = inputPcm->getSampleRate();
@@ -89,14 +106,22 @@ juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce
     const int pcmOuts = channelsToOpen (outputChannels, minOutputs, maxOutputs, usedOuts);
     if (outputId.isNotEmpty() && ! usedOuts.isZero() && pcmOuts > 0)
     {
+        // The output may take the loop's periods in pieces of its own size,
+        // but it must play at the input's rate: anything else is a wrong
+        // pitch and an xrun at every turn.
         outputPcm = std::make_unique<AlsaPcm> (outputId, false);
-        if (! outputPcm->isOpen() || ! outputPcm->configure (rate, pcmOuts, period))
+        const AlsaPcm::BufferNeed need { AlsaIoThread::prefillPeriods, inputPcm != nullptr ? period : 0 };
+        if (! outputPcm->isOpen() || ! outputPcm->configure (rate, pcmOuts, period, need))
             return lastError = outputPcm->getError();
         if (inputPcm == nullptr)
         {
             period = outputPcm->getPeriodFrames();
             rate = outputPcm->getSampleRate();
         }
+        else if (outputPcm->getSampleRate() != rate)
+            return lastError = "The output device \"" + outputId + "\" cannot run at the input's rate of "
+                               + juce::String (rate) + " Hz (it runs at " + juce::String (outputPcm->getSampleRate())
+                               + " Hz)";
     }
 
     if (inputPcm == nullptr && outputPcm == nullptr)
@@ -129,6 +154,18 @@ juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce
     activeInputs = usedIns;
     activeOutputs = usedOuts;
     return {};
+}
+
+juce::String AlsaDevice::getFailure() const
+{
+    const int failure = io != nullptr ? io->getFailure() : 0;
+    return failure != 0 ? AlsaIoThread::describeFailure (failure) : juce::String();
+}
+
+juce::String AlsaDevice::getRealtimeRefusal() const
+{
+    const int refused = io != nullptr ? io->getRealtimeError() : 0;
+    return refused != 0 ? juce::String (std::strerror (refused)) : juce::String();
 }
 
 void AlsaDevice::close()

@@ -9,6 +9,11 @@ namespace corvane
 /** An ALSA audio device: an input PCM and an output PCM (either may be
     absent) run by one AlsaIoThread.
 
+    Input and output run at one rate; opening fails, naming both rates, when
+    the output cannot play at the input's. Each PCM's buffer must hold the
+    silence the I/O thread keeps ahead and the period it moves, or opening
+    fails naming the sizes.
+
     Opening prepares and starts the PCMs and returns without waiting for the
     first block, so a device that never delivers (a sound server that leaves
     the stream unserved) costs the caller nothing: it is open and gives no
@@ -42,7 +47,8 @@ public:
     bool isOpen() override { return io != nullptr; }
     void start (juce::AudioIODeviceCallback* callback) override;
     void stop() override;
-    bool isPlaying() override { return io != nullptr && callback != nullptr; }
+    /** False once the I/O thread ended for good (see getFailure). */
+    bool isPlaying() override { return io != nullptr && callback != nullptr && io->getFailure() == 0; }
     juce::String getLastError() override { return lastError; }
 
     int getCurrentBufferSizeSamples() override { return currentBufferSize; }
@@ -56,6 +62,17 @@ public:
 
     /** Periods the I/O thread completed since the device opened; 0 when closed. */
     juce::uint64 getPeriodsDone() const noexcept { return io != nullptr ? io->getPeriodsDone() : 0; }
+
+    /** Why the open device stopped for good ("device disconnected", or
+        ALSA's text for the error), "" while it runs or when closed. The
+        device stays open, giving no blocks, until it is closed; opening it
+        again once the card is back lets it run. */
+    juce::String getFailure() const;
+
+    /** Whether the open device's I/O thread got real-time scheduling; when
+        not, getRealtimeRefusal says why (the system's text). */
+    bool hasRealtimePriority() const { return io != nullptr && io->getRealtimeError() == 0; }
+    juce::String getRealtimeRefusal() const;
 
     const juce::String inputId, outputId;
 

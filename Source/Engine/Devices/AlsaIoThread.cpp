@@ -10,20 +10,30 @@ namespace corvane
 {
 namespace
 {
-// Silence the output holds ahead of the input once both run: the time the
-// callback has for a block before the output runs dry.
-constexpr int prefillPeriods = 2;
-
-void raiseToRealtime (std::thread& thread)
+/** 0, or the errno value that refused real-time scheduling. */
+int raiseToRealtime (std::thread& thread)
 {
     // Only possible where the user may use real-time scheduling; otherwise
     // the thread keeps the normal policy, as any other program's would.
     sched_param param {};
     param.sched_priority = juce::jmin (70, sched_get_priority_max (SCHED_FIFO));
-    pthread_setschedparam (thread.native_handle(), SCHED_FIFO, &param);
+    const int refused = pthread_setschedparam (thread.native_handle(), SCHED_FIFO, &param);
     pthread_setname_np (thread.native_handle(), "Corvane ALSA");
+    return refused;
+}
+
+bool meansDisconnected (int alsaError)
+{
+    return alsaError == -ENODEV || alsaError == -ENOTTY || alsaError == -EBADFD || alsaError == -ENXIO;
 }
 } // namespace
+
+juce::String AlsaIoThread::describeFailure (int alsaError)
+{
+    if (meansDisconnected (alsaError))
+        return "device disconnected";
+    return snd_strerror (alsaError);
+}
 
 std::shared_ptr<AlsaIoThread> AlsaIoThread::create (std::unique_ptr<AlsaPcm> in, std::unique_ptr<AlsaPcm> out,
                                                     const juce::BigInteger& inputChannelsUsed,
@@ -93,7 +103,7 @@ bool AlsaIoThread::start (juce::String& error)
     }
 
     thread = std::thread ([self = shared_from_this()] { self->run(); });
-    raiseToRealtime (thread);
+    realtimeError = raiseToRealtime (thread);
     return true;
 }
 
@@ -123,29 +133,42 @@ bool AlsaIoThread::stop (int timeoutMs)
 
 int AlsaIoThread::restartStreams() noexcept
 {
-    if (input != nullptr)
-        input->drop();
-    if (output != nullptr && ! linked)
-        output->drop();
+    // Each PCM is dropped and prepared by itself, linked or not. A link makes
+    // the kernel drop and prepare both cards' streams at once, but plug-in
+    // layers over them (plug, route, softvol) keep positions of their own that
+    // only their own prepare resets; skipped, they write to stale places.
+    for (auto* pcm : { input.get(), output.get() })
+        if (pcm != nullptr)
+            pcm->drop();
 
     int result = 0;
-    if (input != nullptr && (result = input->prepare()) < 0)
-        return result;
-    if (output != nullptr && ! linked && (result = output->prepare()) < 0)
-        return result;
+    for (auto* pcm : { input.get(), output.get() })
+        if (pcm != nullptr && (result = pcm->prepare()) < 0)
+            return result;
 
     if (output != nullptr)
     {
-        const long written = output->writeSilence (juce::jmin (prefillPeriods * period, output->getBufferFrames()));
+        const long written = output->writeSilence (prefillPeriods * period);
         if (written < 0)
             return (int) written;
     }
 
     if (input != nullptr && (result = input->start()) < 0)
         return result;
-    if (output != nullptr && ! (linked && input != nullptr) && (result = output->start()) < 0)
+    // A link starts the output with the input; an output still waiting starts now.
+    if (output != nullptr && snd_pcm_state (output->getHandle()) == SND_PCM_STATE_PREPARED
+        && (result = output->start()) < 0)
         return result;
     return 0;
+}
+
+void AlsaIoThread::fail (int alsaError) noexcept
+{
+    // A card that went away may answer with any error; its state says what happened.
+    for (auto* pcm : { input.get(), output.get() })
+        if (pcm != nullptr && snd_pcm_state (pcm->getHandle()) == SND_PCM_STATE_DISCONNECTED)
+            alsaError = -ENODEV;
+    failure.store (alsaError < 0 ? alsaError : -EIO, std::memory_order_release);
 }
 
 bool AlsaIoThread::recoverFrom (int alsaError) noexcept
@@ -160,9 +183,13 @@ bool AlsaIoThread::recoverFrom (int alsaError) noexcept
             for (int tries = 0; tries < 20 && ! exitRequested.load() && snd_pcm_resume (pcm) == -EAGAIN; ++tries)
                 std::this_thread::sleep_for (std::chrono::milliseconds (pollTimeoutMs));
         }
-        return restartStreams() >= 0;
+        const int result = restartStreams();
+        if (result >= 0)
+            return true;
+        alsaError = result;
     }
-    // Anything else (the device gone, say) ends the loop; the owner sees a device that delivers nothing.
+    // Anything else (the card unplugged, say) ends the loop; the owner reads why.
+    fail (alsaError);
     return false;
 }
 

@@ -20,7 +20,9 @@ namespace corvane
     stop is seen within one poll however the PCMs behave. A PCM that delivers
     nothing (a sound server that never serves the stream) simply gives no
     blocks; the owner sees that as a device that does not deliver. Xruns are
-    recovered by starting both PCMs again.
+    recovered by starting both PCMs again. An error that recovery cannot mend
+    (the card unplugged) ends the thread; the cause is kept for the owner,
+    who reads it with getFailure.
 
     The thread owns the PCMs and its buffers through this object, which it
     holds by a shared pointer: `stop` waits a bounded time for the thread to
@@ -60,8 +62,26 @@ public:
     juce::uint64 getPeriodsDone() const noexcept { return periodsDone.load (std::memory_order_relaxed); }
     int getXRunCount() const noexcept { return xruns.load (std::memory_order_relaxed); }
 
+    /** The negative ALSA error that ended the thread for good, 0 while it runs
+        (or after it left because it was asked to). Any thread. */
+    int getFailure() const noexcept { return failure.load (std::memory_order_acquire); }
+
+    /** What a failure means to the user: "device disconnected" for a card
+        that went away, else ALSA's text for the error. */
+    static juce::String describeFailure (int alsaError);
+
+    /** The error pthread_setschedparam gave when start asked for real-time
+        scheduling (an errno value), 0 when the thread got it. Message thread,
+        after start. */
+    int getRealtimeError() const noexcept { return realtimeError; }
+
     /** How long one poll waits at most, which bounds how late a stop request is seen. */
     static constexpr int pollTimeoutMs = 50;
+
+    /** Periods of silence the output holds ahead of the input once both run:
+        the time the callback has for a block before the output runs dry. Each
+        PCM's buffer holds these and the period being moved. */
+    static constexpr int prefillPeriods = 2;
 
 private:
     AlsaIoThread (std::unique_ptr<AlsaPcm> input, std::unique_ptr<AlsaPcm> output,
@@ -69,7 +89,7 @@ private:
                   int periodFrames);
 
     void run();
-    /** Prepares both PCMs, fills the output with silence and starts them. */
+    /** Drops and prepares each PCM, fills the output with silence and starts them. */
     int restartStreams() noexcept;
     /** Reads one whole period; false when asked to stop or on a fatal error. */
     bool capturePeriod() noexcept;
@@ -78,8 +98,10 @@ private:
     /** Output only: waits until the output has room for a period; false when asked to stop or on a fatal error. */
     bool awaitOutputRoom() noexcept;
     void runCallback() noexcept;
-    /** Handles a negative ALSA result: true when the streams run again. */
+    /** Handles a negative ALSA result: true when the streams run again, else
+        the cause is kept in `failure`. */
     bool recoverFrom (int alsaError) noexcept;
+    void fail (int alsaError) noexcept;
 
     std::unique_ptr<AlsaPcm> input, output;
     bool linked = false;
@@ -97,6 +119,8 @@ private:
     std::atomic<bool> exitRequested { false };
     std::atomic<juce::uint64> periodsDone { 0 };
     std::atomic<int> xruns { 0 };
+    std::atomic<int> failure { 0 };
+    int realtimeError = 0;
 
     std::mutex finishedLock;
     std::condition_variable finishedSignal;

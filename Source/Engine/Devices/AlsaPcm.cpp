@@ -72,6 +72,16 @@ AlsaPcm::AlsaPcm (const juce::String& id, bool capture) : isCapture (capture), d
     }
 }
 
+juce::String AlsaPcm::direction() const { return isCapture ? "input" : "output"; }
+
+juce::String AlsaPcm::cannotBuffer (int frames, int periodsAhead, int periodFrames, int mostFrames) const
+{
+    return "The " + direction() + " device \"" + deviceId + "\" cannot buffer " + juce::String (frames) + " frames, "
+           + juce::String (periodsAhead) + " periods of " + juce::String (periodFrames)
+           + " ahead of the one being moved (it holds at most " + juce::String (mostFrames)
+           + "): choose a smaller buffer size";
+}
+
 AlsaPcm::~AlsaPcm()
 {
     if (handle != nullptr)
@@ -81,7 +91,7 @@ AlsaPcm::~AlsaPcm()
     }
 }
 
-bool AlsaPcm::configure (unsigned int sampleRate, int numChannels, int wantedPeriod, int periodsWanted)
+bool AlsaPcm::configure (unsigned int sampleRate, int numChannels, int wantedPeriod, BufferNeed need)
 {
     if (handle == nullptr)
         return false;
@@ -132,14 +142,66 @@ bool AlsaPcm::configure (unsigned int sampleRate, int numChannels, int wantedPer
     }
 
     unsigned int grantedRate = sampleRate;
-    unsigned int periods = (unsigned int) juce::jmax (2, periodsWanted);
-    snd_pcm_uframes_t period = (snd_pcm_uframes_t) juce::jmax (16, wantedPeriod);
     int dir = 0;
     int result = 0;
     if ((result = snd_pcm_hw_params_set_rate_near (handle, hw, &grantedRate, nullptr)) < 0
-        || (result = snd_pcm_hw_params_set_channels (handle, hw, (unsigned int) numChannels)) < 0
-        || (result = snd_pcm_hw_params_set_periods_near (handle, hw, &periods, &dir)) < 0
-        || (result = snd_pcm_hw_params_set_period_size_near (handle, hw, &period, &dir)) < 0
+        || (result = snd_pcm_hw_params_set_channels (handle, hw, (unsigned int) numChannels)) < 0)
+    {
+        error = describe (result);
+        return false;
+    }
+
+    // What the card offers at most, for the message when it is too little.
+    snd_pcm_uframes_t maxBuffer = 0;
+    unsigned int maxPeriods = 0;
+    snd_pcm_hw_params_get_buffer_size_max (hw, &maxBuffer);
+    snd_pcm_hw_params_get_periods_max (hw, &maxPeriods, &dir);
+
+    // The room the I/O loop needs is asked for before the period is chosen,
+    // so that the period chosen leaves it. A buffer without it runs dry at
+    // every block; a card that cannot give it is told in numbers instead.
+    const auto loopPeriod = (snd_pcm_uframes_t) juce::jmax (0, need.loopPeriodFrames);
+    const auto periodsNeeded = (unsigned int) juce::jmax (0, need.periodsAhead) + 1;
+    if (loopPeriod == 0)
+    {
+        unsigned int atLeast = periodsNeeded;
+        dir = 0;
+        if (snd_pcm_hw_params_set_periods_min (handle, hw, &atLeast, &dir) < 0)
+        {
+            error = "The " + direction() + " device \"" + deviceId + "\" cannot buffer " + juce::String (periodsNeeded)
+                    + " periods, " + juce::String (need.periodsAhead) + " ahead of the one being moved (it holds at most "
+                    + juce::String (maxPeriods) + ")";
+            return false;
+        }
+    }
+
+    snd_pcm_uframes_t period = (snd_pcm_uframes_t) juce::jmax (16, wantedPeriod);
+    dir = 0;
+    if (loopPeriod > 0)
+    {
+        snd_pcm_uframes_t atLeast = periodsNeeded * loopPeriod;
+        if (snd_pcm_hw_params_set_buffer_size_min (handle, hw, &atLeast) < 0)
+        {
+            error = cannotBuffer ((int) (periodsNeeded * loopPeriod), need.periodsAhead, (int) loopPeriod, (int) maxBuffer);
+            return false;
+        }
+    }
+    if ((result = snd_pcm_hw_params_set_period_size_near (handle, hw, &period, &dir)) < 0)
+    {
+        error = describe (result);
+        return false;
+    }
+
+    const auto aheadUnit = loopPeriod > 0 ? loopPeriod : period;
+    const auto needed = (snd_pcm_uframes_t) juce::jmax (0, need.periodsAhead) * aheadUnit + std::max (loopPeriod, period);
+    snd_pcm_uframes_t atLeast = needed;
+    if (snd_pcm_hw_params_set_buffer_size_min (handle, hw, &atLeast) < 0)
+    {
+        error = cannotBuffer ((int) needed, need.periodsAhead, (int) aheadUnit, (int) maxBuffer);
+        return false;
+    }
+    snd_pcm_uframes_t buffer = std::max (needed, 4 * period);
+    if ((result = snd_pcm_hw_params_set_buffer_size_near (handle, hw, &buffer)) < 0
         || (result = snd_pcm_hw_params (handle, hw)) < 0)
     {
         error = describe (result);

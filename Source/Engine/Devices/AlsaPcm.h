@@ -49,10 +49,23 @@ public:
     const juce::String& getError() const noexcept { return error; }
     snd_pcm_t* getHandle() const noexcept { return handle; }
 
-    /** Sets rate (Hz), channels and period (frames, a buffer of periodsWanted
-        periods); false with getError set. The rate and period the device
-        granted are read back with getSampleRate and getPeriodFrames. */
-    bool configure (unsigned int sampleRate, int numChannels, int periodFrames, int periodsWanted = 4);
+    /** What the device's I/O loop needs the buffer to hold: `periodsAhead`
+        periods of `loopPeriodFrames` frames (the silence kept ahead of the
+        loop) besides the period being moved, which is the larger of the
+        loop's period and the PCM's own. loopPeriodFrames 0: the loop moves
+        this PCM's own periods (the PCM that sets the pace). */
+    struct BufferNeed
+    {
+        int periodsAhead = 0;
+        int loopPeriodFrames = 0;
+    };
+
+    /** Sets rate (Hz), channels and period (frames) with a buffer that holds
+        what `need` asks for (about four periods when that is more); false
+        with getError set, which names the sizes when the buffer cannot be
+        that large. The rate and period the device granted are read back with
+        getSampleRate and getPeriodFrames. */
+    bool configure (unsigned int sampleRate, int numChannels, int periodFrames, BufferNeed need);
 
     unsigned int getSampleRate() const noexcept { return rate; }
     int getPeriodFrames() const noexcept { return periodFrames; }
@@ -90,6 +103,10 @@ public:
 
 private:
     enum class SampleFormat { float32, int32, int24in3, int16 };
+
+    /** "input" or "output", for messages. */
+    juce::String direction() const;
+    juce::String cannotBuffer (int frames, int periodsAhead, int periodFrames, int mostFrames) const;
 
     void convertFromDevice (const std::uint8_t* bytes, float* const* destination, int numChannels, int offset,
                             int frames, int deviceChannelStride, int sampleStride) const noexcept;

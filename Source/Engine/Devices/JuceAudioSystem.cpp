@@ -1,5 +1,6 @@
 #include "Engine/Devices/JuceAudioSystem.h"
 
+#include "Engine/Devices/AlsaDevice.h"
 #include "Engine/Devices/AlsaDeviceType.h"
 #include "Engine/Devices/JackDeviceType.h"
 #include "Engine/Processors/Processor2.h"
@@ -108,9 +109,17 @@ juce::String JuceAudioSystem::getStatusText()
 
 juce::String JuceAudioSystem::getDeviceProblem() const
 {
+    if (const auto failure = deviceFailure(); failure.isNotEmpty())
+        return "The audio device stopped: " + failure;
     if (notDelivering)
         return "The audio device delivers no audio";
     return inputNotice;
+}
+
+juce::String JuceAudioSystem::deviceFailure() const
+{
+    auto* alsa = dynamic_cast<AlsaDevice*> (deviceManager.getCurrentAudioDevice());
+    return alsa != nullptr ? alsa->getFailure() : juce::String();
 }
 
 JackDeviceType* JuceAudioSystem::currentJackType() const
@@ -134,6 +143,16 @@ void JuceAudioSystem::watchDelivery()
     const auto starts = deviceStarts.load (std::memory_order_relaxed);
     auto* device = deviceManager.getCurrentAudioDevice();
     const bool running = audioStarted && device != nullptr && device->isOpen() && device->isPlaying();
+
+    // A device that stopped for good is told once, with its cause; it is no
+    // longer playing, so it is not taken for one that delivers nothing.
+    if (const auto failure = deviceFailure(); failure.isEmpty())
+        failureLogged = false;
+    else if (! failureLogged)
+    {
+        failureLogged = true;
+        writeLog ("Audio Device Error: " + device->getName() + " stopped: " + failure);
+    }
 
     // A device that was stopped, reopened or gave a block starts a new watch.
     if (! running || blocks != watchedBlocks || starts != watchedStarts)
@@ -255,6 +274,10 @@ juce::String JuceAudioSystem::applySetup (const juce::AudioDeviceManager::AudioD
 {
     if (auto* jack = currentJackType())
         jack->keepInput (setup.inputDeviceName);
+    // A device that stopped for good opens afresh, even for the same choice,
+    // which the manager would otherwise take as nothing to do.
+    if (deviceFailure().isNotEmpty())
+        deviceManager.closeAudioDevice();
     const auto error = deviceManager.setAudioDeviceSetup (setup, true);
     updateInputNotice();
     return error;
@@ -400,6 +423,13 @@ void JuceAudioSystem::audioDeviceAboutToStart (juce::AudioIODevice* device)
         writeLog ("  - Error: audio device runs with a sample rate of " + juce::String (rate) + " samples pr second");
     if (bufferSize < 1)
         writeLog ("  - Error: audio device runs with a buffer size of " + juce::String (bufferSize) + " samples");
+    if (auto* alsa = dynamic_cast<AlsaDevice*> (device); alsa != nullptr && ! alsa->hasRealtimePriority()
+                                                          && ! realtimeRefusalLogged)
+    {
+        realtimeRefusalLogged = true;
+        writeLog ("  - The audio thread runs without real-time priority (" + alsa->getRealtimeRefusal()
+                  + "): the audio may drop out while the computer is busy");
+    }
 
     if (getSampleRateInUse() > 0)
     {

@@ -20,7 +20,10 @@ class JackDeviceType;
     ALSA device that delivers nothing never blocks or aborts the program. A
     device that gives no blocks while the audio runs is found by
     `watchDelivery`, which the controller calls about once a second; the log
-    and the status text then say so.
+    and the status text then say so. An ALSA device that stopped for good (its
+    card unplugged) is told the same way with its cause, and choosing it again
+    opens it afresh; an ALSA device whose thread was refused real-time
+    priority is logged once.
 
     Threads: the framework's callbacks as their names say (the block callback on
     the audio device thread); every other operation on the message thread.
@@ -46,12 +49,14 @@ public:
     static constexpr juce::uint32 deliveryLimitMs = 2000;
 
     /** Message thread, about once a second: notices a device that stopped
-        giving blocks while the audio runs, or gives them again, and logs it. */
+        giving blocks while the audio runs, or gives them again, and a device
+        that stopped for good (an ALSA card unplugged), and logs it. */
     void watchDelivery() override;
 
     /** What keeps the input from reaching the engine, for the status: a device
-        that delivers no audio, or a JACK server without a sound card (the input
-        is then left unconnected). "" when nothing does. */
+        that stopped for good (with its cause), a device that delivers no audio,
+        or a JACK server without a sound card (the input is then left
+        unconnected). "" when nothing does. */
     juce::String getDeviceProblem() const override;
 
     std::unique_ptr<juce::XmlElement> createStateXml() override;
@@ -101,6 +106,8 @@ private:
 
     void writeLog (const juce::String& line);
     juce::String applySetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
+    /** Why the current device stopped for good, "" when it did not. */
+    juce::String deviceFailure() const;
     /** The JACK type when it is the current one, else null. */
     JackDeviceType* currentJackType() const;
     void updateInputNotice();
@@ -111,6 +118,8 @@ private:
     std::atomic<juce::uint32> deviceStarts { 0 };
     bool audioStarted = false;
     bool notDelivering = false;
+    bool failureLogged = false;
+    bool realtimeRefusalLogged = false;
     juce::uint64 watchedBlocks = 0;
     juce::uint32 watchedStarts = 0;
     juce::uint32 lastDeliveryMs = 0;
