@@ -77,6 +77,7 @@ JuceAudioSystem::JuceAudioSystem (Processor2& e, const juce::String& productName
                                  : savedState->getStringAttribute ("audioInputDeviceName"));
 
     initialisationError = deviceManager.initialise (1, 2, savedState, true, {}, &preferred);
+    keepChosenSetup (deviceManager.getAudioDeviceSetup());
     updateInputNotice();
 }
 
@@ -187,11 +188,9 @@ juce::String JuceAudioSystem::startAudio()
     if (inputNotice.isNotEmpty() && inputNotice != loggedInputNotice)
         writeLog ("  - " + inputNotice);
     loggedInputNotice = inputNotice;
-    if (auto* device = deviceManager.getCurrentAudioDevice())
-        if (! device->isOpen() || ! device->isPlaying())
-            deviceManager.closeAudioDevice();
-    if (deviceManager.getCurrentAudioDevice() == nullptr)
-        deviceManager.restartLastAudioDevice();
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || ! device->isOpen() || ! device->isPlaying())
+        reopenChosenDevices();
     return {};
 }
 
@@ -203,10 +202,23 @@ juce::String JuceAudioSystem::stopAudio()
     return initialisationError;
 }
 
-void JuceAudioSystem::restartAudio()
+void JuceAudioSystem::restartAudio() { reopenChosenDevices(); }
+
+void JuceAudioSystem::keepChosenSetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
+    if (setup.inputDeviceName.isNotEmpty() || setup.outputDeviceName.isNotEmpty())
+        chosenSetup = setup;
+}
+
+void JuceAudioSystem::reopenChosenDevices()
+{
+    // The manager forgets the device names when an open fails (a card that
+    // is away) and would open nothing after that; the devices last chosen are
+    // kept here, so that a reset opens them once they are back.
+    keepChosenSetup (deviceManager.getAudioDeviceSetup());
     deviceManager.closeAudioDevice();
-    deviceManager.restartLastAudioDevice();
+    if (chosenSetup.inputDeviceName.isNotEmpty() || chosenSetup.outputDeviceName.isNotEmpty())
+        deviceManager.setAudioDeviceSetup (chosenSetup, false);
 }
 
 juce::String JuceAudioSystem::getDeviceTypeName()
@@ -274,10 +286,13 @@ juce::String JuceAudioSystem::applySetup (const juce::AudioDeviceManager::AudioD
 {
     if (auto* jack = currentJackType())
         jack->keepInput (setup.inputDeviceName);
-    // A device that stopped for good opens afresh, even for the same choice,
-    // which the manager would otherwise take as nothing to do.
-    if (deviceFailure().isNotEmpty())
+    // An ALSA device that stopped for good, or could not open while its card
+    // was away, opens afresh even for the same choice, which the manager would
+    // otherwise take as nothing to do.
+    if (auto* alsa = dynamic_cast<AlsaDevice*> (deviceManager.getCurrentAudioDevice());
+        alsa != nullptr && (! alsa->isOpen() || alsa->getFailure().isNotEmpty()))
         deviceManager.closeAudioDevice();
+    keepChosenSetup (setup);
     const auto error = deviceManager.setAudioDeviceSetup (setup, true);
     updateInputNotice();
     return error;

@@ -111,6 +111,10 @@ private:
     /** The JACK type when it is the current one, else null. */
     JackDeviceType* currentJackType() const;
     void updateInputNotice();
+    /** Keeps a setup that names devices as the one to reopen. */
+    void keepChosenSetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
+    /** Closes the current device and opens the devices last chosen. */
+    void reopenChosenDevices();
 
     juce::Logger* log;
     std::atomic<int> callbackCount { 0 };
@@ -129,6 +133,7 @@ private:
     juce::CriticalSection deviceErrorLock;
     juce::String lastDeviceError;
     DeviceManager deviceManager;
+    juce::AudioDeviceManager::AudioDeviceSetup chosenSetup;
     juce::AudioBuffer<float> inputBlock, outputBlock;
 };
 } // namespace corvane

@@ -1,0 +1,320 @@
+#include "Engine/Devices/AlsaDevice.h"
+#include "Support/PrivateAlsaConfig.h"
+#include "Support/WaitWithMessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+
+// The ALSA device on the stand-in sound card (tests/Support/AlsaTestCard),
+// which offers only what its definition in the test's own ALSA configuration
+// says, the way a real card offers only what its hardware can.
+namespace corvane
+{
+namespace
+{
+constexpr int hangLimitMs = 60000;
+
+/** The card's input: a ramp that rises by 1/rampLength a frame and wraps, so
+    every sample says where in the stream it belongs. */
+constexpr int rampLength = 1000;
+float rampAt (int frame)
+{
+    return (float) ((frame % rampLength + rampLength) % rampLength) / (float) rampLength - 0.5f;
+}
+
+std::vector<float> ramp (int frames, int channels)
+{
+    std::vector<float> samples;
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            samples.push_back (rampAt (f));
+    return samples;
+}
+
+/** Whether x follows `previous` on the ramp, within a 16-bit card's rounding. */
+bool followsOnRamp (float previous, float x)
+{
+    const float step = x - previous;
+    return std::abs (step - 1.0f / rampLength) < 1.0e-4f || std::abs (step + 1.0f - 1.0f / rampLength) < 1.0e-4f;
+}
+
+/** Whether x is where the ramp starts: the card's input after a prepare. */
+bool startsRamp (float x) { return std::abs (x - rampAt (0)) < 1.0e-4f; }
+
+/** Plays the first input channel on every output. With `checkRamp` it
+    checks each block of an input that gives the ramp: its samples must run
+    along it, and it must go on from the block before or start the ramp
+    afresh (the card after its streams were started again). A stale or
+    skipped block does neither. */
+class PassThrough final : public juce::AudioIODeviceCallback
+{
+public:
+    explicit PassThrough (bool rampIn = false) : checkRamp (rampIn) {}
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        if (checkRamp && numInputs > 0)
+        {
+            for (int i = 1; i < numSamples; ++i)
+                if (! followsOnRamp (inputs[0][i - 1], inputs[0][i]))
+                {
+                    brokenBlocks.fetch_add (1);
+                    break;
+                }
+            if (blocks.load() > 0 && ! followsOnRamp (lastSample, inputs[0][0]))
+                (startsRamp (inputs[0][0]) ? restarts : jumps).fetch_add (1);
+            lastSample = inputs[0][numSamples - 1];
+        }
+        for (int c = 0; c < numOutputs; ++c)
+        {
+            if (numInputs > 0)
+                juce::FloatVectorOperations::copy (outputs[c], inputs[0], numSamples);
+            else
+                juce::FloatVectorOperations::fill (outputs[c], 0.25f, numSamples);
+        }
+        blockSize.store (numSamples);
+        blocks.fetch_add (1);
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    const bool checkRamp;
+    std::atomic<int> blocks { 0 }, brokenBlocks { 0 }, restarts { 0 }, jumps { 0 }, blockSize { 0 };
+    float lastSample = 0.0f;
+};
+
+juce::String openDevice (AlsaDevice& device, int inputs, int outputs, double rate, int period)
+{
+    juce::BigInteger ins, outs;
+    ins.setRange (0, inputs, true);
+    outs.setRange (0, outputs, true);
+    return device.open (ins, outs, rate, period);
+}
+
+/** How the card's output file (first channel of `channels`) holds the
+    ramp that the input gave: every frame that is not silence must be the
+    input's frame `delay` frames earlier. Silence comes first, for as long as
+    the device ran without a callback. */
+struct DelayedRamp
+{
+    int rampFrames = 0, framesOff = 0;
+};
+
+DelayedRamp judgeDelayedRamp (const std::vector<float>& written, int channels, int delay)
+{
+    DelayedRamp result;
+    for (size_t i = 0; i < written.size(); i += (size_t) channels)
+    {
+        const float x = written[i];
+        if (x == 0.0f && result.rampFrames == 0)
+            continue;
+        ++result.rampFrames;
+        if (std::abs (x - rampAt ((int) (i / (size_t) channels) - delay)) > 1.0e-6f)
+            ++result.framesOff;
+    }
+    return result;
+}
+} // namespace
+
+TEST (AlsaDeviceOnCard, InputAndOutputRunAtOneRateOrOpeningSaysWhyNot)
+{
+    test::PrivateAlsaConfig alsa;
+    ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card ("in44", "rates \"44100\"\nrealtime false")
+                                      + test::PrivateAlsaConfig::card ("out48", "rates \"48000\"\nrealtime false")
+                                      + test::PrivateAlsaConfig::card ("out44", "rates \"44100\"\nrealtime false")));
+
+    {
+        AlsaDevice device ("Clash", "ALSA", "in44", "out48");
+        for (const double asked : { 44100.0, 48000.0, 0.0 })
+        {
+            SCOPED_TRACE (asked);
+            const auto error = openDevice (device, 1, 2, asked, 256);
+            EXPECT_EQ (error,
+                       "The output device \"out48\" cannot run at the input's rate of 44100 Hz (it runs at 48000 Hz)");
+            EXPECT_FALSE (device.isOpen()) << "no wrong pitch: nothing runs";
+        }
+    }
+
+    AlsaDevice device ("Match", "ALSA", "in44", "out44");
+    EXPECT_EQ (device.getAvailableSampleRates(), juce::Array<double> ({ 44100.0 }));
+    ASSERT_EQ (openDevice (device, 1, 2, 44100.0, 256), "");
+    EXPECT_EQ (device.getCurrentSampleRate(), 44100.0);
+    PassThrough callback;
+    device.start (&callback);
+    EXPECT_TRUE (test::waitWithMessageLoop ([&] { return callback.blocks.load() >= 20; }, hangLimitMs));
+    device.close();
+}
+
+// The device offers only the rates both directions share, so the device
+// manager picks one of them.
+TEST (AlsaDeviceOnCard, OffersTheRatesInputAndOutputShare)
+{
+    test::PrivateAlsaConfig alsa (test::PrivateAlsaConfig::card ("in", "rates \"44100 48000 96000\"")
+                                  + test::PrivateAlsaConfig::card ("out", "rates \"48000 96000 192000\""));
+    AlsaDevice device ("Card", "ALSA", "in", "out");
+    EXPECT_EQ (device.getAvailableSampleRates(), juce::Array<double> ({ 48000.0, 96000.0 }));
+}
+
+// Each buffer holds the two periods of silence the output keeps ahead and
+// the period being moved; the room is asked for before the period is chosen.
+TEST (AlsaDeviceOnCard, ABufferThatCannotHoldTheSilenceAheadAndAPeriodIsRefusedInNumbers)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String inputOptions, outputOptions; // "" for no PCM that way
+        juce::String error;                       // "" when it must play
+        int maxPeriod;                            // the period it plays with at most
+    };
+    const juce::String one = "formats FLOAT_LE\nchannels 2\nrealtime false\n";
+    const Case cases[] = {
+        { "input of two periods", one + "periods_max 2", "",
+          "The input device \"in\" cannot buffer 3 periods, 2 ahead of the one being moved (it holds at most 2)", 0 },
+        { "output of two periods", "", one + "periods_max 2",
+          "The output device \"out\" cannot buffer 3 periods, 2 ahead of the one being moved (it holds at most 2)", 0 },
+        { "output smaller than the input's three periods", one, one + "buffer_max 512",
+          "The output device \"out\" cannot buffer 768 frames, 2 periods of 256 ahead of the one being moved (it holds "
+          "at most 512): choose a smaller buffer size",
+          0 },
+        { "output of exactly three of the input's periods", one, one + "buffer_max 768", "", 256 },
+        { "input of exactly three periods", one + "buffer_max 768", one, "", 256 },
+        { "input that holds three smaller periods", one + "buffer_max 512", one, "", 512 / 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool hasInput = c.inputOptions.isNotEmpty(), hasOutput = c.outputOptions.isNotEmpty();
+        test::PrivateAlsaConfig alsa;
+        ASSERT_TRUE (alsa.setDefinitions ((hasInput ? test::PrivateAlsaConfig::card ("in", c.inputOptions) : "")
+                                          + (hasOutput ? test::PrivateAlsaConfig::card ("out", c.outputOptions) : "")));
+        AlsaDevice device ("Card", "ALSA", hasInput ? "in" : "", hasOutput ? "out" : "");
+        EXPECT_EQ (openDevice (device, hasInput ? 2 : 0, hasOutput ? 2 : 0, 48000.0, 256), c.error);
+        if (c.error.isNotEmpty())
+        {
+            EXPECT_FALSE (device.isOpen());
+            continue;
+        }
+        EXPECT_LE (device.getCurrentBufferSizeSamples(), c.maxPeriod);
+        EXPECT_GE (device.getCurrentBufferSizeSamples(), 64);
+        PassThrough callback;
+        device.start (&callback);
+        EXPECT_TRUE (test::waitWithMessageLoop ([&] { return callback.blocks.load() >= 20; }, hangLimitMs));
+        device.close();
+    }
+}
+
+// The loop moves the input's periods; an output that granted a period of its
+// own takes them in pieces, and nothing is lost or reordered on the way. The
+// input runs at its clock's pace with room for many periods; the output takes
+// what it is given at once.
+TEST (AlsaDeviceOnCard, AnOutputWithPeriodsOfItsOwnPlaysTheInputInOrder)
+{
+    for (const int outputPeriod : { 64, 256, 1024 })
+    {
+        SCOPED_TRACE (outputPeriod);
+        test::PrivateAlsaConfig alsa;
+        const auto in = alsa.getFolder().getChildFile ("in.raw");
+        const auto out = alsa.getFolder().getChildFile ("out.raw");
+        ASSERT_TRUE (test::PrivateAlsaConfig::writeFloats (in, ramp (20000, 1)));
+        ASSERT_TRUE (alsa.setDefinitions (
+            test::PrivateAlsaConfig::card ("in", "formats FLOAT_LE\nchannels 1\nperiod_min 256\nperiod_max 256\n"
+                                                 "periods_min 32\ninfile " + test::PrivateAlsaConfig::quoted (in))
+            + test::PrivateAlsaConfig::card ("out", "formats FLOAT_LE\nrealtime false\nchannels 2\nperiod_min "
+                                                        + juce::String (outputPeriod)
+                                                        + "\nperiod_max " + juce::String (outputPeriod) + "\noutfile "
+                                                        + test::PrivateAlsaConfig::quoted (out))));
+
+        AlsaDevice device ("Card", "ALSA", "in", "out");
+        ASSERT_EQ (openDevice (device, 1, 2, 48000.0, 256), "");
+        EXPECT_EQ (device.getCurrentBufferSizeSamples(), 256) << "the input sets the loop's period";
+        PassThrough callback (true);
+        device.start (&callback);
+        ASSERT_TRUE (test::waitWithMessageLoop ([&] { return callback.blocks.load() >= 40; }, hangLimitMs));
+        device.close();
+        EXPECT_EQ (callback.blockSize.load(), 256);
+        EXPECT_EQ (callback.brokenBlocks.load(), 0);
+        EXPECT_EQ (callback.jumps.load() + callback.restarts.load(), 0);
+        EXPECT_EQ (device.getXRunCount(), 0) << "32 periods of room in the input";
+
+        const auto played = judgeDelayedRamp (test::PrivateAlsaConfig::readFloats (out), 2,
+                                              AlsaIoThread::prefillPeriods * 256);
+        EXPECT_GE (played.rampFrames, 30 * 256);
+        EXPECT_EQ (played.framesOff, 0) << "each input frame played after the silence kept ahead, in order";
+    }
+}
+
+// After an xrun the device starts both PCMs again; plug-in layers over the
+// card (a format converter, a channel router) must start again with them,
+// or they hand over stale frames or none. The layers reach the card, which
+// has no mmap access, through ALSA's mmap emulation, itself a layer with
+// positions of its own. The card runs at its clock's pace: a busy machine
+// may add xruns of its own, so each restart is judged, not their number.
+TEST (AlsaDeviceOnCard, BlocksFlowOnWithFreshSamplesAfterAnXrunThroughPlugInLayers)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String layer; // ALSA configuration of "layered", over "emulated"
+    };
+    const Case cases[] = {
+        { "plug to 16 bits", "pcm.layered {\n    type plug\n    slave { pcm \"emulated\"\n format S16_LE }\n}\n" },
+        { "route", "pcm.layered {\n    type route\n    slave { pcm \"emulated\"\n channels 2 }\n"
+                   "    ttable.0.0 1\n    ttable.1.1 1\n}\n" },
+    };
+    const juce::String emulated = "pcm.emulated {\n    type mmap_emul\n    slave.pcm \"card\"\n}\n";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::PrivateAlsaConfig alsa;
+        const auto in = alsa.getFolder().getChildFile ("in.raw");
+        const auto out = alsa.getFolder().getChildFile ("out.raw");
+        ASSERT_TRUE (test::PrivateAlsaConfig::writeFloats (in, ramp (rampLength * 7, 2)));
+        ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card (
+                                              "card", "formats \"S16_LE FLOAT_LE\"\nchannels 2\n"
+                                                      "xrun_after 20\ninfile " + test::PrivateAlsaConfig::quoted (in)
+                                                      + "\noutfile " + test::PrivateAlsaConfig::quoted (out))
+                                          + emulated + c.layer));
+
+        AlsaDevice device ("Layered", "ALSA", "layered", "layered");
+        ASSERT_EQ (openDevice (device, 2, 2, 48000.0, 256), "");
+        PassThrough callback (true);
+        device.start (&callback);
+        ASSERT_TRUE (test::waitWithMessageLoop ([&] { return device.getXRunCount() >= 1; }, hangLimitMs))
+            << "the card runs out after 20 periods";
+        const int atXrun = callback.blocks.load();
+        EXPECT_TRUE (test::waitWithMessageLoop ([&] { return callback.blocks.load() >= atXrun + 100; }, hangLimitMs))
+            << "blocks flow again";
+        EXPECT_TRUE (device.isPlaying());
+        EXPECT_EQ (device.getFailure(), "");
+        device.close();
+
+        EXPECT_EQ (callback.brokenBlocks.load(), 0) << "every block runs along the input's ramp";
+        EXPECT_EQ (callback.jumps.load(), 0) << "each block goes on from the one before or starts afresh";
+        EXPECT_GE (callback.restarts.load(), 1);
+
+        // The output through the layer: the ramp, and at each restart the
+        // silence kept ahead followed by the ramp from its start.
+        const auto written = test::PrivateAlsaConfig::readFloats (out);
+        ASSERT_GE (written.size(), (size_t) (2 * 256 * 100));
+        int offRamp = 0, restartsPlayed = 0;
+        for (size_t i = 2; i < written.size(); i += 2)
+        {
+            const float before = written[i - 2], x = written[i];
+            if (followsOnRamp (before, x) || x == 0.0f)
+                continue;
+            if (before == 0.0f && startsRamp (x))
+                ++restartsPlayed;
+            else
+                ++offRamp;
+        }
+        EXPECT_EQ (offRamp, 0) << "every frame played goes on from the one before";
+        EXPECT_GE (restartsPlayed, 2) << "the start and the restart after the xrun";
+    }
+}
+} // namespace corvane
