@@ -309,7 +309,9 @@ void AlsaPcm::convertToDevice (const float* const* source, std::uint8_t* bytes, 
             {
                 case SampleFormat::float32:
                 {
-                    const float v = std::isfinite (s) ? s : 0.0f;
+                    // Clipped like the integer formats, so what reaches the card does not
+                    // depend on the format it chose.
+                    const float v = std::isfinite (s) ? juce::jlimit (-1.0f, 1.0f, s) : 0.0f;
                     std::memcpy (p, &v, sizeof v);
                     break;
                 }

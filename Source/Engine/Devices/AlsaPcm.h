@@ -20,7 +20,9 @@ namespace corvane
 
     Samples are exchanged as float channels; the PCM's own format (32-bit
     float, 32-, 24- or 16-bit integer, interleaved or not) is converted in
-    buffers reserved by configure.
+    buffers reserved by configure. Written samples are clipped to -1..1 and
+    non-finite ones written as 0, in every format; read float samples keep
+    values beyond full scale and non-finite ones read as 0.
 
     Threads: opened and configured on the message thread; afterwards used by
     one thread at a time (the device's I/O thread), which must not allocate.
