@@ -3,9 +3,9 @@
 # and runs the queue tests there, the two-thread stress test included, the
 # interface's and the MIDI input's queues flooded while a block takes them, the module
 # swap while a device thread restarts the device, an ALSA device's callback
-# swapped against its running I/O thread, its I/O thread restarting the
-# streams after an xrun and ending for a card that went away while the device
-# layer looks on, the hosted-module swap, the
+# swapped against its running I/O thread, its blocks on the test card, its I/O
+# thread restarting the streams after an xrun and ending for a card that went
+# away while the device layer looks on, the hosted-module swap, the
 # sample-bank hand-over between the message and audio threads, a song media's
 # track and bank changes against running blocks, the
 # convolver's worker hand-over, the effects' parameter changes against running
@@ -32,7 +32,7 @@ cmake --build build-tsan --parallel "$(nproc)" --target corvane_engine_tests cor
     corvane_updates_tests corvane_gui_thread_tests
 # halt_on_error makes the first report fail the run instead of only being printed.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-    build-tsan/tests/Engine/corvane_engine_tests --gtest_filter='LockFreeQueue*:ModulePreparationThreads*:ExternalProcessorTest.Swapped*:VorlanFilterContext.BanksReplacedWhileVoicesStart:*CannotHoldTheBlock:AlsaDevice.*:AlsaDeviceOnCard.BlocksFlowOnWithFreshSamplesAfterAnXrun*:AlsaDeviceLayer.ACardThatGoesAway*'
+    build-tsan/tests/Engine/corvane_engine_tests --gtest_filter='LockFreeQueue*:ModulePreparationThreads*:ExternalProcessorTest.Swapped*:VorlanFilterContext.BanksReplacedWhileVoicesStart:*CannotHoldTheBlock:AlsaDevice.*:AlsaDeviceOnCard.BlocksFlowOnWithFreshSamplesAfterAnXrun*:AlsaDeviceLayer.ACardThatGoesAway*:*AlsaSample*:AlsaTestCard.CarriesTheDevicesThread'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     build-tsan/tests/Effects/Convolution/corvane_convolution_tests --gtest_filter='ConvolverWorker*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \

@@ -13,7 +13,7 @@ namespace corvane::test
     machine's configuration, so a test never meets the machine's devices.
 
     The file names the test card (the plug-in in tests/Support/AlsaTestCard,
-    PCM type "corvane_card", whose options its source describes), so its
+    PCM type "corvane_card", whose options AlsaTestCard.h describes), so its
     definitions can use it:
 
         test::PrivateAlsaConfig alsa;
