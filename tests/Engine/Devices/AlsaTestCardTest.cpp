@@ -32,7 +32,7 @@ std::unique_ptr<AlsaPcm> openCard (bool capture, int periods = 4)
     EXPECT_TRUE (pcm->isOpen()) << pcm->getError();
     if (pcm->isOpen())
     {
-        EXPECT_TRUE (pcm->configure ((unsigned int) rate, 2, period, periods)) << pcm->getError();
+        EXPECT_TRUE (pcm->configure ((unsigned int) rate, 2, period, { periods - 1, 0 })) << pcm->getError();
         EXPECT_EQ (pcm->getPeriodFrames(), period);
         EXPECT_EQ (pcm->getBufferFrames(), periods * period);
     }
@@ -203,7 +203,7 @@ TEST (AlsaTestCard, GoneCardFailsEveryCallWithNoDevice)
             SCOPED_TRACE (juce::String (pulled ? "file removed, " : "after 3 periods, ") + directionName (capture));
             AlsaPcm pcm (pulled ? "pulled" : "unplugged", capture);
             ASSERT_TRUE (pcm.isOpen()) << pcm.getError();
-            ASSERT_TRUE (pcm.configure ((unsigned int) rate, 2, period)) << pcm.getError();
+            ASSERT_TRUE (pcm.configure ((unsigned int) rate, 2, period, { 3, 0 })) << pcm.getError();
             ASSERT_EQ (startCard (pcm, capture), 0);
             long error = 0;
             if (pulled)
@@ -244,7 +244,7 @@ TEST (AlsaTestCard, OffersOnlyWhatItIsToldTo)
     EXPECT_EQ (AlsaPcm::probe ("ranged", true).sampleRates, juce::Array<double> ({ 8000.0, 11025.0, 16000.0, 22050.0 }));
 
     AlsaPcm pcm ("listed", true);
-    ASSERT_TRUE (pcm.configure (48000, 2, period)) << pcm.getError();
+    ASSERT_TRUE (pcm.configure (48000, 2, period, { 3, 0 })) << pcm.getError();
     EXPECT_EQ (pcm.getSampleRate(), 44100u) << "asked for 48000, the card has only 44100";
 
     AlsaPcm taken ("taken", false);
