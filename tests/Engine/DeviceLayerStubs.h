@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/Devices/AudioSystemManager.h"
+#include "Engine/Devices/BlockSplitter.h"
 #include "Engine/Devices/MidiPortSystem.h"
 #include "Engine/Processors/Processor2.h"
 #include "Engine/Devices/MidiOutputDevice.h"
@@ -38,7 +39,7 @@ public:
     juce::StringArray getOutputChannelNames() override { return channelNames (numOuts, "out"); }
     juce::StringArray getInputChannelNames() override { return channelNames (numIns, "in"); }
     juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { 64, 256, 1024 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 64, 256, 1024, 1500, 2048 }; }
     int getDefaultBufferSize() override { return 256; }
 
     juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int size) override
@@ -60,12 +61,25 @@ public:
         {
             cb->audioDeviceAboutToStart (this);
             callback = cb;
+            if (cutsLongBlocks)
+            {
+                // As the JACK and ALSA devices do: long blocks reach the callback in pieces.
+                splitter.setTarget (cb);
+                callback = &splitter;
+            }
         }
     }
     void stop() override
     {
         if (auto* cb = std::exchange (callback, nullptr))
+        {
+            if (cb == &splitter)
+            {
+                cb = splitter.getTarget();
+                splitter.setTarget (nullptr);
+            }
             cb->audioDeviceStopped();
+        }
     }
     bool isPlaying() override { return callback != nullptr; }
     juce::String getLastError() override { return {}; }
@@ -77,14 +91,16 @@ public:
     int getOutputLatencyInSamples() override { return 0; }
     int getInputLatencyInSamples() override { return 0; }
 
-    /** Runs one block with the given sample count; outputs start filled with 7s. */
-    void runBlock (int numSamples, float inputValue = 0.25f)
+    /** Runs one block with the given sample count; input sample i reads
+        inputValue + i * inputStep; outputs start filled with 7s. */
+    void runBlock (int numSamples, float inputValue = 0.25f, float inputStep = 0.0f)
     {
         const int ins = activeIns.countNumberOfSetBits(), outs = activeOuts.countNumberOfSetBits();
         inData.setSize (juce::jmax (1, ins), juce::jmax (1, numSamples));
         inData.clear();
         for (int c = 0; c < ins; ++c)
-            juce::FloatVectorOperations::fill (inData.getWritePointer (c), inputValue, numSamples);
+            for (int i = 0; i < numSamples; ++i)
+                inData.setSample (c, i, inputValue + (float) i * inputStep);
         outData.setSize (juce::jmax (1, outs), juce::jmax (1, numSamples));
         for (int c = 0; c < outs; ++c)
             juce::FloatVectorOperations::fill (outData.getWritePointer (c), 7.0f, numSamples);
@@ -94,6 +110,8 @@ public:
     }
 
     juce::AudioBuffer<float> inData, outData;
+    /** Set before start: blocks go through a BlockSplitter, as on the machine's devices. */
+    bool cutsLongBlocks = false;
 
 private:
     static juce::StringArray channelNames (int n, const char* prefix)
@@ -110,6 +128,7 @@ private:
     int bufferSize = 256;
     bool opened = false;
     juce::AudioIODeviceCallback* callback = nullptr;
+    BlockSplitter splitter;
 };
 
 /** A device type of two ManualDevices, "Interface A" and "Interface B"; remembers the last one made. */
@@ -131,11 +150,13 @@ public:
         if (refusesToOpen || ! getDeviceNames (false).contains (name))
             return nullptr;
         lastCreated = new ManualDevice (name, numIns, numOuts);
+        lastCreated->cutsLongBlocks = cutsLongBlocks;
         return lastCreated;
     }
 
     ManualDevice* lastCreated = nullptr;
     bool refusesToOpen = false; // a machine whose interface is listed but cannot be opened
+    bool cutsLongBlocks = false; // devices made from now on hand long blocks over in pieces
 
 private:
     int numIns, numOuts;

@@ -47,6 +47,8 @@ juce::Array<int> AlsaDevice::getAvailableBufferSizes()
     juce::Array<int> sizes;
     for (int n = 16; n <= 2048; n += n < 64 ? 16 : (n < 512 ? 32 : (n < 1024 ? 64 : 128)))
         sizes.add (n);
+    // Periods beyond the engine's block play in pieces; large ones suit cards that crackle otherwise.
+    sizes.addArray ({ 3072, 4096, 6144, 8192 });
     return sizes;
 }
 

@@ -249,8 +249,8 @@ void AlsaIoThread::runCallback() noexcept
     {
         if (callback != nullptr)
         {
-            callback->audioDeviceIOCallbackWithContext (callbackInputs.getData(), numCallbackInputs,
-                                                        callbackOutputs.getData(), numCallbackOutputs, period, {});
+            splitter.feed (*callback, callbackInputs.getData(), numCallbackInputs, callbackOutputs.getData(),
+                           numCallbackOutputs, period, {});
             callbackLock.exit();
             return;
         }

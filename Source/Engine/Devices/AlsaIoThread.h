@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/Devices/AlsaPcm.h"
+#include "Engine/Devices/BlockSplitter.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -93,6 +94,7 @@ private:
 
     juce::SpinLock callbackLock;
     juce::AudioIODeviceCallback* callback = nullptr;
+    BlockSplitter splitter;  // periods longer than the engine's block reach the callback in pieces
 
     std::atomic<bool> exitRequested { false };
     std::atomic<juce::uint64> periodsDone { 0 };

@@ -68,14 +68,29 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
 
 void JackDevice::close()
 {
+    stop();
     if (made != nullptr)
         made->close();
+}
+
+void JackDevice::start (juce::AudioIODeviceCallback* callback)
+{
+    if (callback != nullptr && callback == splitter.getTarget() && isPlaying())
+        return;
+    // The framework's device keeps blocks out while it swaps its callback; the
+    // splitter's target changes only while the device calls none.
+    stop();
+    if (callback == nullptr)
+        return;
+    splitter.setTarget (callback);
+    device().start (&splitter);
 }
 
 void JackDevice::stop()
 {
     if (made != nullptr)
         made->stop();
+    splitter.setTarget (nullptr);
 }
 
 juce::BigInteger JackDevice::getActiveOutputChannels() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/Devices/BlockSplitter.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <functional>
@@ -14,6 +16,10 @@ namespace corvane
     down other programs' clients that look at such a short-lived port or node
     too late. So this device answers the rate question with the server's rate
     and makes the framework's device (the JACK client) only for anything else.
+
+    The server's period is whatever its owner chose and may change while the
+    client runs (PipeWire moves its quantum): blocks reach the callback through
+    a BlockSplitter, in pieces no longer than the engine takes.
 
     Message thread, except what the framework's device calls on its own threads.
 */
@@ -35,7 +41,7 @@ public:
                        double sampleRate, int bufferSizeSamples) override;
     void close() override;
     bool isOpen() override { return made != nullptr && made->isOpen(); }
-    void start (juce::AudioIODeviceCallback* callback) override { device().start (callback); }
+    void start (juce::AudioIODeviceCallback* callback) override;
     void stop() override;
     bool isPlaying() override { return made != nullptr && made->isPlaying(); }
     juce::String getLastError() override { return made != nullptr ? made->getLastError() : juce::String(); }
@@ -56,6 +62,7 @@ private:
 
     const double serverRate;
     Maker maker;
+    BlockSplitter splitter;
     std::unique_ptr<juce::AudioIODevice> made;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackDevice)

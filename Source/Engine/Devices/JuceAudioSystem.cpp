@@ -413,10 +413,13 @@ void JuceAudioSystem::audioDeviceAboutToStart (juce::AudioIODevice* device)
     const int inputs = juce::jmax (1, device->getActiveInputChannels().countNumberOfSetBits());
     inputBlock.setSize (inputs, maxBlockSize, false, true, true);
 
+    // The JACK and ALSA devices hand a longer period over in pieces of at most
+    // maxBlockSize (BlockSplitter), so that is the longest block the engine sees.
+    const int engineBlockSize = juce::jmin (bufferSize, maxBlockSize);
     sampleRate.store (rate);
-    blockSize.store (bufferSize);
+    blockSize.store (engineBlockSize);
     if (rate > 0)
-        engine.prepareToPlay (rate, bufferSize);
+        engine.prepareToPlay (rate, engineBlockSize);
 }
 
 void JuceAudioSystem::audioDeviceStopped()

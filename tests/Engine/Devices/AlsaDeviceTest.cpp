@@ -92,6 +92,23 @@ TEST (AlsaDevice, BlocksFlowInThePeriodAskedForAndStopWithTheCallback)
     EXPECT_EQ (device->getPeriodsDone(), 0u);
 }
 
+TEST (AlsaDevice, PeriodsLongerThanTheEnginesBlockArriveInPieces)
+{
+    auto device = openNullDevice (1, 2, 2048);
+    ASSERT_TRUE (device->isOpen());
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 2048);
+    EXPECT_TRUE (device->getAvailableBufferSizes().contains (8192));
+
+    CountingCallback callback;
+    callback.expectedSamples = 1024;
+    device->start (&callback);
+    EXPECT_EQ (callback.startedWith, 2048);
+    ASSERT_TRUE (test::waitWithMessageLoop ([&] { return callback.blocks.load() >= 20; }, hangLimitMs));
+    device->stop();
+    EXPECT_FALSE (callback.badShape.load());
+    EXPECT_GE (device->getPeriodsDone() * 2, (juce::uint64) callback.blocks.load());
+}
+
 TEST (AlsaDevice, OutputOnlyAndInputOnlyDevicesRun)
 {
     struct Case

@@ -19,6 +19,7 @@ public:
     int processTop (const juce::AudioBuffer<float>&, juce::AudioBuffer<float>& out, const juce::MidiBuffer&,
                     juce::MidiBuffer*) override
     {
+        longestBlock.store (juce::jmax (longestBlock.load(), out.getNumSamples()));
         // Some honest work so the load meter has something to measure.
         for (int c = 0; c < out.getNumChannels(); ++c)
             for (int i = 0; i < out.getNumSamples(); ++i)
@@ -27,7 +28,7 @@ public:
         return 0;
     }
 
-    std::atomic<int> preparedRate { 0 }, preparedSize { 0 }, blocks { 0 };
+    std::atomic<int> preparedRate { 0 }, preparedSize { 0 }, blocks { 0 }, longestBlock { 0 };
 };
 
 /** A bound for a hang only: a loaded machine may keep a healthy server or
@@ -42,7 +43,8 @@ class JackDeviceOnPrivateServer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        server = std::make_unique<test::PrivateJackServer> ("corvane-test-" + juce::String ((int) ::getpid()));
+        server = std::make_unique<test::PrivateJackServer> ("corvane-test-" + juce::String ((int) ::getpid()), 48000,
+                                                            serverPeriod());
         if (! server->started())
             GTEST_SKIP() << "jackd is not installed or could not be started; install jackd2 to run this test";
 
@@ -54,6 +56,9 @@ protected:
     }
 
     void TearDown() override { ::unsetenv ("JACK_DEFAULT_SERVER"); }
+
+    /** The server's period in frames. */
+    virtual int serverPeriod() const { return 256; }
 
     bool blocksArrive (int count)
     {
@@ -124,6 +129,28 @@ TEST_F (JackDeviceOnPrivateServer, ChannelsThatBecomeActiveAfterOpenStillGiveBlo
     EXPECT_TRUE (blocksArrive (20)) << system.getStatusText();
     EXPECT_FALSE (device->getActiveOutputChannels().isZero());
 
+    system.stopAudio();
+}
+
+/** A server whose period is longer than the engine's block. */
+class JackDeviceAtLongPeriod : public JackDeviceOnPrivateServer
+{
+protected:
+    int serverPeriod() const override { return 2048; }
+};
+
+TEST_F (JackDeviceAtLongPeriod, EveryPeriodPlaysInPiecesTheEngineTakes)
+{
+    JuceAudioSystem system (engine, "Corvane", nullptr, nullptr, {}, std::make_unique<test::NoMidiPorts>());
+    ASSERT_EQ (system.startAudio(), "");
+    ASSERT_TRUE (blocksArrive (20)) << system.getStatusText();
+
+    EXPECT_EQ (system.getBufferSize(), 2048) << "the panel shows the server's period";
+    EXPECT_EQ (engine.preparedSize.load(), 1024);
+    EXPECT_EQ (engine.longestBlock.load(), 1024);
+    EXPECT_EQ (system.getBlocksPerSecond(), 47);
+    system.watchDelivery();
+    EXPECT_EQ (system.getDeviceProblem(), "");
     system.stopAudio();
 }
 
