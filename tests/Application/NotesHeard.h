@@ -51,8 +51,12 @@ struct NotesHeard
 
     juce::String describe() const
     {
+        juce::StringArray each;
+        for (const auto ms : latenciesMs)
+            each.add (juce::String (ms, 0));
         return juce::String (found()) + " of " + juce::String (total) + " notes heard, median onset-to-sound "
-               + juce::String (medianLatencyMs(), 1) + " ms, output peak " + juce::String (outputPeak, 3);
+               + juce::String (medianLatencyMs(), 1) + " ms (" + each.joinIntoString (" ") + "), output peak "
+               + juce::String (outputPeak, 3);
     }
 
     /** Judges the recording (a WAV file) against the clip's truth notes; a
