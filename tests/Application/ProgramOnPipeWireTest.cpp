@@ -1,4 +1,5 @@
 #include "Application/ControllerFixture.h"
+#include "Application/NotesHeard.h"
 #include "Support/ChildProcess.h"
 #include "Support/JackPortsClientProcess.h"
 #include "Support/LoopbackHttpServer.h"
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace corvane
 {
@@ -30,9 +32,7 @@ protected:
             GTEST_SKIP() << "needs an X display (run the suite under Xvfb)";
         if (! test::PrivatePipeWireServer::isInstalled())
             GTEST_SKIP() << "PipeWire is not installed (pipewire, pipewire-alsa, pipewire-jack)";
-        // PipeWire's own default quantum: a loaded machine then starves the
-        // test's JACK clients less often.
-        server = std::make_unique<test::PrivatePipeWireServer> (48000, 1024);
+        server = std::make_unique<test::PrivatePipeWireServer> (48000, quantum);
         ASSERT_TRUE (server->started());
         ASSERT_TRUE (server->waitUntilReachable()) << server->getLog();
         ASSERT_TRUE (userFolder().createDirectory());
@@ -178,9 +178,90 @@ protected:
     }
 
     static constexpr int hangLimitMs = 60000;
+    // PipeWire's own default quantum: a loaded machine then starves the
+    // test's JACK clients less often.
+    int quantum = 1024;
     juce::uint32 startedProgram = juce::Time::getMillisecondCounter();
     std::unique_ptr<test::PrivatePipeWireServer> server;
     std::vector<std::unique_ptr<test::JackPortsClientProcess>> clients;
+};
+
+/** The server's quantum twice the largest block the engine is prepared for
+    (PipeWire's default maximum), the program on the built-in "Rhodes" patch:
+    an electric piano and reverb, no amp, so the dry bass never reaches the
+    output and sound there is notes the program recognised. A test JACK client
+    ("Bass") plays a rendered bass clip into the program and records its
+    output. */
+class ProgramOnPipeWireAtLongQuanta : public ProgramOnPipeWire
+{
+protected:
+    ProgramOnPipeWireAtLongQuanta() { quantum = 2048; }
+
+    void SetUp() override
+    {
+        ProgramOnPipeWire::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE (settingsFile().replaceWithText (settingsFile().loadFileAsString().replace (
+            "</PROPERTIES>", "  <VALUE name=\"patch\" val=\"Rhodes\"/>\n</PROPERTIES>")));
+        truth = test::readTruth (clip.withFileExtension ("csv").getFullPathName().toStdString());
+        ASSERT_FALSE (truth.empty()) << clip.getFullPathName();
+    }
+
+    /** Starts the player and the program, keeping an attempt whose player
+        stayed until recognition was on (the patch is loaded by then), and
+        connects the player to the program. The player is a sound card, which
+        the program takes for its input by itself (with no card it opens no
+        input port). With startQuantum, the graph is forced to it before the
+        program starts. Null when every attempt lost the player. */
+    std::unique_ptr<test::ChildProcess> startPlaying (int startQuantum = 0)
+    {
+        auto program = runKeepingClients (
+            [this, startQuantum] {
+                addClient ({ "--name", "Bass", "--physical-capture", "1", "--physical-playback", "2", "--play",
+                             clip.getFullPathName(), "--record", recording().getFullPathName() });
+                if (startQuantum > 0)
+                {
+                    EXPECT_TRUE (forceQuantum (startQuantum)) << describeServer();
+                }
+                return start (server->jackClientEnvironment());
+            },
+            [this] { return logLines().contains ("<<"); });
+        if (program == nullptr)
+            return nullptr;
+        for (const auto* connection : { "Bass:capture_1 Corvane:in_1", "Corvane:out_1 Bass:playback_1", "Corvane:out_2 Bass:playback_2" })
+            EXPECT_GE (millisecondsUntil ([&] { return ask (juce::String ("connect ") + connection) == "ok"; }, hangLimitMs, 200), 0)
+                << connection << "\n" << describeServer();
+        return program;
+    }
+
+    /** Plays the clip once at the quantum the graph runs now and judges what came out. */
+    test::NotesHeard playClip (const juce::String& phase)
+    {
+        auto& player = *clients.front();
+        const auto period = player.ask ("buffer-size");
+        recording().deleteFile(); // a take that writes nothing must not be judged on the one before
+        EXPECT_TRUE (player.ask ("play").startsWith ("ok")) << "the clip did not play through\n" << describeServer();
+        const auto heard = test::NotesHeard::judge (recording(), truth);
+        std::cout << "PipeWire quantum " << period << " (" << phase << "): " << heard.describe() << std::endl;
+        return heard;
+    }
+
+    /** Forces the graph's quantum through the player's jack_set_buffer_size,
+        as a JACK program that wants another period does: PipeWire's library
+        then forces the quantum while the player's node is active (the
+        settings metadata's clock.force-quantum stays as it was). */
+    bool forceQuantum (int frames)
+    {
+        auto& player = *clients.front();
+        return player.ask ("set-buffer-size " + juce::String (frames)) == "ok"
+               && millisecondsUntil ([&] { return player.ask ("buffer-size") == juce::String (frames); }, hangLimitMs, 100) >= 0;
+    }
+
+    juce::File recording() const { return dataHome.getChildFile ("output.wav"); }
+
+    const juce::File clip { CORVANE_BASS_CLIP_WAV };
+    std::vector<test::TruthNote> truth;
 };
 } // namespace
 
@@ -251,6 +332,44 @@ TEST_F (ProgramOnPipeWire, WithoutASoundCardTheJackInputIsLeftUnconnectedAndTheL
     // No port of the program reads from another program's outputs.
     for (const auto& source : { "Speakers:capture_1", "Speakers:capture_2", "Web Browser:capture_1", "Web Browser:capture_2" })
         EXPECT_EQ (ask (juce::String ("connections ") + source), "") << source << "\n" << describeServer();
+    terminate (*program);
+}
+
+TEST_F (ProgramOnPipeWireAtLongQuanta, TheRecognisedNotesComeOutAtAQuantumAboveTheEnginesBlock)
+{
+    auto program = startPlaying();
+    if (program == nullptr)
+        GTEST_SKIP() << "PipeWire's JACK library dropped a client of the test in every attempt";
+
+    const auto heard = playClip ("the server's default");
+    const auto log = logFile().loadFileAsString();
+    EXPECT_GT (heard.found() * 2, heard.total) << heard.describe() << "\n" << describeServer();
+    EXPECT_FALSE (log.contains ("delivers no audio")) << log;
+    const auto lines = logLines();
+    EXPECT_TRUE (std::any_of (lines.begin(), lines.end(), [] (const juce::String& line) {
+        return line.startsWith ("Starting device: ") && line.endsWith (" 48000 2048");
+    })) << log;
+    terminate (*program);
+}
+
+TEST_F (ProgramOnPipeWireAtLongQuanta, TheNotesKeepComingOutWhileTheQuantumChanges)
+{
+    // The program starts at a short quantum, as on a desktop that a
+    // low-latency program forced down before.
+    auto program = startPlaying (256);
+    if (program == nullptr)
+        GTEST_SKIP() << "PipeWire's JACK library dropped a client of the test in every attempt";
+
+    for (const auto& [frames, step] : { std::pair (256, "at the start"), std::pair (2048, "changed up while running"),
+                                        std::pair (256, "changed back") })
+    {
+        ASSERT_TRUE (forceQuantum (frames)) << describeServer();
+        const auto heard = playClip (step);
+        EXPECT_GT (heard.found() * 2, heard.total) << "quantum " << frames << ": " << heard.describe() << "\n"
+                                                   << describeServer();
+    }
+    const auto log = logFile().loadFileAsString();
+    EXPECT_FALSE (log.contains ("delivers no audio")) << log;
     terminate (*program);
 }
 } // namespace corvane
