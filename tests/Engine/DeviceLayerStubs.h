@@ -9,6 +9,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <atomic>
 #include <memory>
 
 namespace corvane::test
@@ -28,6 +29,39 @@ class StubEngine : public StubModule<Processor2>
 {
 public:
     juce::String getName() override { return "engine"; }
+};
+
+/** An engine that only counts the blocks the device layer hands it. */
+class BlockCountingEngine final : public StubEngine
+{
+public:
+    int processTop (const juce::AudioBuffer<float>&, juce::AudioBuffer<float>&, const juce::MidiBuffer&,
+                    juce::MidiBuffer*) override
+    {
+        blocks.fetch_add (1);
+        return 0;
+    }
+
+    std::atomic<int> blocks { 0 };
+};
+
+/** Keeps the lines the device layer writes to the controller's log. Message thread. */
+class RecordingLog final : public juce::Logger
+{
+public:
+    /** How many lines read exactly `line`. */
+    int count (const juce::String& line) const
+    {
+        int n = 0;
+        for (const auto& l : lines)
+            n += l == line ? 1 : 0;
+        return n;
+    }
+
+    juce::StringArray lines;
+
+protected:
+    void logMessage (const juce::String& line) override { lines.add (line); }
 };
 /** A device whose blocks the test drives by hand. */
 class ManualDevice final : public juce::AudioIODevice

@@ -20,36 +20,6 @@ namespace corvane
 {
 namespace
 {
-class CountingEngine final : public test::StubEngine
-{
-public:
-    int processTop (const juce::AudioBuffer<float>&, juce::AudioBuffer<float>&, const juce::MidiBuffer&,
-                    juce::MidiBuffer*) override
-    {
-        blocks.fetch_add (1);
-        return 0;
-    }
-
-    std::atomic<int> blocks { 0 };
-};
-
-class RecordingLog final : public juce::Logger
-{
-public:
-    int count (const juce::String& line) const
-    {
-        int n = 0;
-        for (const auto& l : lines)
-            n += l == line ? 1 : 0;
-        return n;
-    }
-
-    juce::StringArray lines;
-
-protected:
-    void logMessage (const juce::String& line) override { lines.add (line); }
-};
-
 constexpr int hangLimitMs = 60000;
 
 /** Takes real-time scheduling away from this thread while it lives, as an
@@ -107,8 +77,8 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI messageManager;
     test::PrivateAlsaConfig alsa;
-    CountingEngine engine;
-    RecordingLog log;
+    test::BlockCountingEngine engine;
+    test::RecordingLog log;
 };
 } // namespace
 

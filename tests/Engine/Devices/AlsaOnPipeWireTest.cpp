@@ -10,28 +10,6 @@ namespace corvane
 {
 namespace
 {
-class CountingEngine final : public test::StubEngine
-{
-public:
-    int processTop (const juce::AudioBuffer<float>&, juce::AudioBuffer<float>&, const juce::MidiBuffer&,
-                    juce::MidiBuffer*) override
-    {
-        blocks.fetch_add (1);
-        return 0;
-    }
-
-    std::atomic<int> blocks { 0 };
-};
-
-class RecordingLog final : public juce::Logger
-{
-public:
-    juce::StringArray lines;
-
-protected:
-    void logMessage (const juce::String& line) override { lines.add (line); }
-};
-
 /** What "a few seconds" means for one step on the message thread. The
     framework's own ALSA device waited 5 s for a first block on opening and
     6 s for its stuck thread on closing, and then killed it. */
@@ -70,8 +48,8 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI messageManager;
     std::unique_ptr<test::PrivatePipeWireServer> server;
-    CountingEngine engine;
-    RecordingLog log;
+    test::BlockCountingEngine engine;
+    test::RecordingLog log;
 };
 } // namespace
 

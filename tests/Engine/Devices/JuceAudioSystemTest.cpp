@@ -239,21 +239,11 @@ TEST_F (DeviceLayerTest, ControlPanelAndStatusTexts)
     EXPECT_EQ (system->showControlPanel(), "Control panel not avaiable for your audio driver");
 }
 
-/** Keeps the lines the device layer writes to the controller's log. */
-class RecordingLog final : public juce::Logger
-{
-public:
-    juce::StringArray lines;
-
-protected:
-    void logMessage (const juce::String& line) override { lines.add (line); }
-};
-
 TEST (DeviceDelivery, ADeviceThatGivesNoBlocksIsReportedUntilItDeliversAgain)
 {
     juce::ScopedJuceInitialiser_GUI messageManager;
     test::StubEngine engine;
-    RecordingLog log;
+    test::RecordingLog log;
     test::ManualDeviceType* type = nullptr;
     JuceAudioSystem system (
         engine, "Corvane", nullptr, &log,

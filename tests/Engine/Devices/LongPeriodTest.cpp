@@ -181,17 +181,9 @@ struct LongPeriodTest : ::testing::Test
     void runBlock (int n) { type->lastCreated->runBlock (n, 0.0f, 1.0e-4f); }
     const juce::AudioBuffer<float>& deviceOutput() const { return type->lastCreated->outData; }
 
-    struct Log final : juce::Logger
-    {
-        juce::StringArray lines;
-
-    protected:
-        void logMessage (const juce::String& line) override { lines.add (line); }
-    };
-
     juce::ScopedJuceInitialiser_GUI messageManager;
     PieceEngine engine;
-    Log log;
+    test::RecordingLog log;
     test::FakePortLog ports;
     test::ManualDeviceType* type = nullptr;
     std::unique_ptr<JuceAudioSystem> system;
