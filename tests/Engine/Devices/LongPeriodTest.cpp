@@ -1,6 +1,7 @@
 #include "Engine/Devices/BlockSplitter.h"
 #include "Engine/Devices/JuceAudioSystem.h"
 #include "Engine/DeviceLayerStubs.h"
+#include "Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -249,5 +250,38 @@ TEST_F (LongPeriodTest, ABlockSizeThatChangesWhileRunningKeepsPlaying)
         EXPECT_FLOAT_EQ (deviceOutput().getSample (0, step.block - 1), (float) (step.block - 1) * 1.0e-4f);
     }
     EXPECT_EQ (engine.prepared.size(), preparations) << "no device restart";
+}
+
+TEST (LongPeriods, ALongBlockTakesNoAllocationInTheDeviceLayer)
+{
+    juce::ScopedJuceInitialiser_GUI messageManager;
+    test::BlockCountingEngine engine;
+    juce::XmlElement state ("DEVICESETUP");
+    state.setAttribute ("deviceType", "Manual");
+    state.setAttribute ("audioOutputDeviceName", "Interface A");
+    state.setAttribute ("audioInputDeviceName", "Interface A");
+    state.setAttribute ("audioDeviceBufferSize", 2048);
+    JuceAudioSystem system (
+        engine, "Corvane", &state, nullptr,
+        [] (juce::OwnedArray<juce::AudioIODeviceType>& types) { types.add (new test::ManualDeviceType (1, 2)); },
+        std::make_unique<test::NoMidiPorts>());
+    ASSERT_EQ (system.startAudio(), "");
+
+    // The device's own buffers, made before the blocks as a device makes them.
+    DeviceBlock block (1, 2, 8192);
+    BlockSplitter splitter;
+    splitter.setTarget (&system);
+    const auto run = [&] (int n) {
+        splitter.audioDeviceIOCallbackWithContext (block.in.getArrayOfReadPointers(), 1,
+                                                   block.out.getArrayOfWritePointers(), 2, n, {});
+    };
+    run (2048);
+    const int warmedUp = engine.blocks.load();
+
+    test::AllocationCounter counter;
+    for (const int n : { 2048, 8192, 1500, 256, 2048 })
+        run (n);
+    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_EQ (engine.blocks.load() - warmedUp, 2 + 8 + 2 + 1 + 2);
 }
 } // namespace corvane
