@@ -2,6 +2,7 @@
 
 #include "Application/TarnwickInterface.h"
 #include "Engine/DeviceLayerStubs.h"
+#include "Support/LoopbackHttpServer.h"
 #include "Support/ScopedDataHome.h"
 
 #include <juce_events/juce_events.h>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace corvane::test
 {
@@ -72,6 +75,19 @@ protected:
     juce::File userFolder() const { return dataHome.getChildFile ("Vennor"); }
     juce::File settingsFile() const { return userFolder().getChildFile ("Corvane.settings"); }
     juce::File logFile() const { return userFolder().getChildFile ("Corvane Log Standalone.txt"); }
+
+    /** Writes the settings a started program reads: the given values (name,
+        value) and an update address on a closed loopback port, so no update
+        check leaves the machine. */
+    bool writeProgramSettings (const std::vector<std::pair<juce::String, juce::String>>& values = {}) const
+    {
+        juce::String text = "<?xml version=\"1.0\"?>\n<PROPERTIES>\n";
+        for (const auto& [name, value] : values)
+            text << "  <VALUE name=\"" << name << "\" val=\"" << value << "\"/>\n";
+        text << "  <VALUE name=\"updateInfoUrl\" val=\"http://127.0.0.1:" << test::LoopbackHttpServer::closedPort()
+             << "/\"/>\n</PROPERTIES>\n";
+        return settingsFile().replaceWithText (text);
+    }
 
     juce::StringArray logLines() const
     {

@@ -36,11 +36,7 @@ protected:
         if (! jack->started() || ! jack->waitUntilReachable())
             GTEST_SKIP() << "the private JACK server did not come up (install jackd2)";
         ASSERT_TRUE (userFolder().createDirectory());
-        ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n"
-                                                     "  <VALUE name=\"patch\" val=\"Rhodes\"/>\n"
-                                                     "  <VALUE name=\"updateInfoUrl\" val=\"http://127.0.0.1:"
-                                                     + juce::String (test::LoopbackHttpServer::closedPort())
-                                                     + "/\"/>\n</PROPERTIES>\n"));
+        ASSERT_TRUE (writeProgramSettings ({ { "patch", "Rhodes" } }));
     }
 
     void TearDown() override

@@ -37,10 +37,7 @@ protected:
         ASSERT_TRUE (server->waitUntilReachable()) << server->getLog();
         ASSERT_TRUE (userFolder().createDirectory());
         // No update check leaves the machine.
-        ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n"
-                                                     "  <VALUE name=\"updateInfoUrl\" val=\"http://127.0.0.1:"
-                                                     + juce::String (test::LoopbackHttpServer::closedPort())
-                                                     + "/\"/>\n</PROPERTIES>\n"));
+        ASSERT_TRUE (writeProgramSettings());
     }
 
     /** Starts the program with the test's user folder and these variables on top. */

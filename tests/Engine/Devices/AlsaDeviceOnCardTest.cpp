@@ -95,6 +95,16 @@ juce::String openDevice (AlsaDevice& device, int inputs, int outputs, double rat
     return device.open (ins, outs, rate, period);
 }
 
+/** Whether an open device hands blocks to a callback; closes it afterwards. */
+bool playsBlocks (AlsaDevice& device)
+{
+    PassThrough callback;
+    device.start (&callback);
+    const bool played = test::waitWithMessageLoop ([&] { return callback.blocks.load() >= 20; }, hangLimitMs);
+    device.close();
+    return played;
+}
+
 /** How the card's output file (first channel of `channels`) holds the
     ramp that the input gave: every frame that is not silence must be the
     input's frame `delay` frames earlier. Silence comes first, for as long as
@@ -143,10 +153,7 @@ TEST (AlsaDeviceOnCard, InputAndOutputRunAtOneRateOrOpeningSaysWhyNot)
     EXPECT_EQ (device.getAvailableSampleRates(), juce::Array<double> ({ 44100.0 }));
     ASSERT_EQ (openDevice (device, 1, 2, 44100.0, 256), "");
     EXPECT_EQ (device.getCurrentSampleRate(), 44100.0);
-    PassThrough callback;
-    device.start (&callback);
-    EXPECT_TRUE (test::waitWithMessageLoop ([&] { return callback.blocks.load() >= 20; }, hangLimitMs));
-    device.close();
+    EXPECT_TRUE (playsBlocks (device));
 }
 
 // The device offers only the rates both directions share, so the device
@@ -201,10 +208,7 @@ TEST (AlsaDeviceOnCard, ABufferThatCannotHoldTheSilenceAheadAndAPeriodIsRefusedI
         }
         EXPECT_LE (device.getCurrentBufferSizeSamples(), c.maxPeriod);
         EXPECT_GE (device.getCurrentBufferSizeSamples(), 64);
-        PassThrough callback;
-        device.start (&callback);
-        EXPECT_TRUE (test::waitWithMessageLoop ([&] { return callback.blocks.load() >= 20; }, hangLimitMs));
-        device.close();
+        EXPECT_TRUE (playsBlocks (device));
     }
 }
 
