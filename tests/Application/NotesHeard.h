@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace corvane::test
@@ -108,4 +109,18 @@ struct NotesHeard
         return heard;
     }
 };
+/** Plays takes (playTake plays the clip once and judges it) until one hears
+    a note, at most `takes` times, before the takes a test judges. The first
+    take after a test connects the program may meet a JACK device that only
+    learns of its new connections through a posted message and starts again
+    then, losing the notes of that moment; how soon depends on the machine's
+    load, not on what the test is about. A program that plays nothing hears
+    nothing here either and fails the judged take. */
+inline void playUntilHeard (const std::function<NotesHeard()>& playTake, int takes = 3)
+{
+    for (int i = 0; i < takes; ++i)
+        if (playTake().found() > 0)
+            return;
+}
+
 } // namespace corvane::test

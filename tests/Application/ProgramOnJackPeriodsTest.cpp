@@ -107,8 +107,13 @@ TEST_P (ProgramOnJackPeriods, TheRecognisedNotesComeOutAtTheServersPeriod)
         ASSERT_TRUE (eventually ([&] { return player->ask (juce::String ("connect ") + connection) == "ok"; }))
             << connection << "\n" << logFile().loadFileAsString();
 
-    ASSERT_TRUE (player->ask ("play").startsWith ("ok")) << "the clip did not play through";
-    const auto heard = test::NotesHeard::judge (recording, truth);
+    const auto playTake = [&] {
+        recording.deleteFile(); // a take that writes nothing must not be judged on the one before
+        EXPECT_TRUE (player->ask ("play").startsWith ("ok")) << "the clip did not play through";
+        return test::NotesHeard::judge (recording, truth);
+    };
+    test::playUntilHeard (playTake);
+    const auto heard = playTake();
     std::cout << "JACK period " << period << ": " << heard.describe() << std::endl;
 
     const auto log = logFile().loadFileAsString();

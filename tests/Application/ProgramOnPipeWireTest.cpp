@@ -229,6 +229,7 @@ protected:
         for (const auto* connection : { "Bass:capture_1 Corvane:in_1", "Corvane:out_1 Bass:playback_1", "Corvane:out_2 Bass:playback_2" })
             EXPECT_GE (millisecondsUntil ([&] { return ask (juce::String ("connect ") + connection) == "ok"; }, hangLimitMs, 200), 0)
                 << connection << "\n" << describeServer();
+        test::playUntilHeard ([this] { return playClip ("until the program answers"); });
         return program;
     }
 
