@@ -10,9 +10,9 @@ namespace corvane
     absent) run by one AlsaIoThread.
 
     Input and output run at one rate; opening fails, naming both rates, when
-    the output cannot play at the input's. Each PCM's buffer must hold the
-    silence the I/O thread keeps ahead and the period it moves, or opening
-    fails naming the sizes.
+    the output cannot play at the input's. The output's buffer must hold the
+    silence the I/O thread keeps ahead (two periods, so a card whose buffer
+    holds exactly two periods plays), or opening fails naming the sizes.
 
     Opening prepares and starts the PCMs and returns without waiting for the
     first block, so a device that never delivers (a sound server that leaves
