@@ -438,7 +438,9 @@ void JuceAudioSystem::audioDeviceAboutToStart (juce::AudioIODevice* device)
         writeLog ("  - Error: audio device runs with a sample rate of " + juce::String (rate) + " samples pr second");
     if (bufferSize < 1)
         writeLog ("  - Error: audio device runs with a buffer size of " + juce::String (bufferSize) + " samples");
-    if (auto* alsa = dynamic_cast<AlsaDevice*> (device); alsa != nullptr && ! alsa->hasRealtimePriority()
+    // The manager also announces a device that did not open; it has no
+    // thread that could have been refused.
+    if (auto* alsa = dynamic_cast<AlsaDevice*> (device); alsa != nullptr && alsa->wasRefusedRealtimePriority()
                                                           && ! realtimeRefusalLogged)
     {
         realtimeRefusalLogged = true;

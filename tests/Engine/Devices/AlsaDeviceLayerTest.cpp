@@ -182,4 +182,30 @@ TEST_F (AlsaDeviceLayer, ARefusedRealtimePriorityIsLoggedOnce)
     EXPECT_TRUE (log.lines[log.lines.indexOf (line) - 1].startsWith ("Starting device: ")) << "told with the start";
     system.reset();
 }
+
+// The manager also announces a device to a callback added while that device
+// is not open; such a device has no thread that could have been refused.
+TEST_F (AlsaDeviceLayer, ADeviceThatDidNotOpenTellsNoRealtimeRefusal)
+{
+    ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card ("default", "")
+                                      + test::PrivateAlsaConfig::card ("busy", "busy true")));
+    ScopedRealtimeRefusal refusal;
+    auto system = makeSystem();
+    ASSERT_EQ (system->getInitialisationError(), "");
+
+    AlsaDevice busy ("Busy", "ALSA", "", "busy");
+    ASSERT_NE (busy.open ({}, 0b11, 48000.0, 256), "");
+    system->audioDeviceAboutToStart (&busy);
+    system->audioDeviceStopped();
+    EXPECT_FALSE (log.lines.joinIntoString ("\n").contains ("real-time priority")) << log.lines.joinIntoString ("\n");
+
+    // The line is still there for the device that is refused.
+    ASSERT_EQ (system->startAudio(), "");
+    EXPECT_TRUE (blocksArrive (10));
+    EXPECT_EQ (log.count ("  - The audio thread runs without real-time priority (Operation not permitted): the "
+                          "audio may drop out while the computer is busy"),
+               1)
+        << log.lines.joinIntoString ("\n");
+    system.reset();
+}
 } // namespace corvane
