@@ -173,7 +173,7 @@ void JuceAudioSystem::updateInputNotice()
     auto* device = deviceManager.getCurrentAudioDevice();
     if (currentJackType() != nullptr && device != nullptr && deviceManager.getAudioDeviceSetup().inputDeviceName.isEmpty())
         inputNotice = jackType->hasPhysicalCapture() ? "No audio input is chosen: the input is left unconnected"
-                                                     : "The JACK server has no sound card input: the input is left unconnected";
+                                                     : "The JACK server has no sound card input: choose the input in the audio panel";
 }
 
 void JuceAudioSystem::watchDelivery()

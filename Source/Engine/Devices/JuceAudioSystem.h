@@ -64,9 +64,9 @@ public:
     /** What keeps the input from reaching the engine, for the status and the
         audio panel's warning, the first that applies: a device that stopped
         for good (with its cause), an open that failed (with its error, until
-        a device opens), a device that delivers no audio, or a JACK server
-        without a sound card (the input is then left unconnected). "" when
-        nothing does. */
+        a device opens), a device that delivers no audio, or no JACK input
+        (none chosen, or a server without a sound card, whose JACK device
+        then has no input port at all). "" when nothing does. */
     juce::String getDeviceProblem() const override;
 
     std::unique_ptr<juce::XmlElement> createStateXml() override;
