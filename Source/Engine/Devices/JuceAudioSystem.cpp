@@ -102,17 +102,18 @@ JuceAudioSystem::JuceAudioSystem (Processor2& e, const juce::String& productName
     // alone: no error at all when there is no default device either. The
     // same fallback is made here so that the saved devices' error is kept.
     const bool stateSaved = savedState != nullptr && savedState->hasTagName ("DEVICESETUP");
-    const auto savedError = deviceManager.initialise (1, 2, savedState, false, {}, &preferred);
-    initialisationError = savedError;
-    if (savedError.isNotEmpty() && stateSaved)
+    const auto firstError = deviceManager.initialise (1, 2, savedState, false, {}, &preferred);
+    initialisationError = firstError;
+    if (firstError.isNotEmpty() && stateSaved)
         initialisationError = deviceManager.initialise (1, 2, nullptr, false);
 
     auto* device = deviceManager.getCurrentAudioDevice();
     const bool opened = device != nullptr && device->isOpen();
-    openError = opened ? juce::String() : (savedError.isNotEmpty() ? savedError : initialisationError);
+    openError = opened ? juce::String() : (firstError.isNotEmpty() ? firstError : initialisationError);
     // Saved devices that are away stay the choice, for a reset once they are back.
-    if (! opened && stateSaved && namesDevices (savedSetup (*savedState, preferred)))
-        chosenSetup = savedSetup (*savedState, preferred);
+    const auto saved = stateSaved ? savedSetup (*savedState, preferred) : juce::AudioDeviceManager::AudioDeviceSetup();
+    if (! opened && namesDevices (saved))
+        chosenSetup = saved;
     else
         keepChosenSetup (deviceManager.getAudioDeviceSetup());
     updateInputNotice();
