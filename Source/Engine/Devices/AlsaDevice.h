@@ -72,6 +72,10 @@ public:
     /** Whether the open device's I/O thread got real-time scheduling; when
         not, getRealtimeRefusal says why (the system's text). */
     bool hasRealtimePriority() const { return io != nullptr && io->getRealtimeError() == 0; }
+    /** Whether the open device's I/O thread asked for real-time scheduling
+        and was refused. A device that is not open has no thread to refuse,
+        which hasRealtimePriority alone cannot tell apart. */
+    bool wasRefusedRealtimePriority() const { return io != nullptr && io->getRealtimeError() != 0; }
     juce::String getRealtimeRefusal() const;
 
     const juce::String inputId, outputId;
