@@ -26,6 +26,10 @@ public:
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName,
                                        const juce::String& inputDeviceName) override;
 
+    /** Lists the PCMs afresh at the next scan; the list is otherwise made once,
+        since listing opens PCMs. */
+    void forgetScan() noexcept { hasScanned = false; }
+
     /** The PCM name behind a listed device name, "" when it is not listed. */
     juce::String getPcmId (const juce::String& deviceName, bool input) const;
 

@@ -277,6 +277,13 @@ void JuceAudioSystem::noteOpenAttempt (const juce::String& error)
         openError = error;
 }
 
+bool JuceAudioSystem::listsChosenDevices (const juce::AudioIODeviceType& type) const
+{
+    return (chosenSetup.inputDeviceName.isEmpty() || type.getDeviceNames (true).contains (chosenSetup.inputDeviceName))
+           && (chosenSetup.outputDeviceName.isEmpty()
+               || type.getDeviceNames (false).contains (chosenSetup.outputDeviceName));
+}
+
 juce::String JuceAudioSystem::reopenChosenDevices()
 {
     // The manager forgets the device names when an open fails (a card that
@@ -287,6 +294,14 @@ juce::String JuceAudioSystem::reopenChosenDevices()
     juce::String error;
     if (namesDevices (chosenSetup))
     {
+        // A card that was away when the devices were listed (a USB interface
+        // plugged in after the start) is looked for again.
+        if (auto* alsa = dynamic_cast<AlsaDeviceType*> (deviceManager.getCurrentDeviceTypeObject());
+            alsa != nullptr && ! listsChosenDevices (*alsa))
+        {
+            alsa->forgetScan();
+            alsa->scanForDevices();
+        }
         // A choice that did not open when it was made is saved now that it does.
         error = deviceManager.setAudioDeviceSetup (chosenSetup, chosenSetupUnsaved);
         if (error.isEmpty())

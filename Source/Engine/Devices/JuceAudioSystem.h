@@ -135,6 +135,8 @@ private:
     /** Closes the current device and opens the devices last chosen; the
         error of that open, "" when it opened or nothing was chosen. */
     juce::String reopenChosenDevices();
+    /** Whether the type lists the devices last chosen. */
+    bool listsChosenDevices (const juce::AudioIODeviceType& type) const;
     /** Keeps the error of an attempt to open, or clears the errors once a device is open. */
     void noteOpenAttempt (const juce::String& error);
 

@@ -272,6 +272,51 @@ TEST_F (AlsaDeviceLayer, AChangeWhileTheCardIsAwayFailsVisiblyAndTheResetOpensIt
     }
 }
 
+// A USB card that is away when the program starts is not listed; its saved
+// choice stays, and the reset finds and opens it once it is plugged in.
+TEST_F (AlsaDeviceLayer, ASavedCardAwayAtTheStartOpensWithTheResetOncePluggedIn)
+{
+    const auto present = alsa.getFolder().getChildFile ("present");
+    ASSERT_TRUE (present.create());
+    ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card (
+        "default", "present_file " + test::PrivateAlsaConfig::quoted (present))));
+    juce::String inputName, outputName;
+    {
+        AlsaDeviceType listing;
+        listing.scanForDevices();
+        inputName = listing.getDeviceNames (true)[0];
+        outputName = listing.getDeviceNames (false)[0];
+    }
+    ASSERT_TRUE (inputName.isNotEmpty() && outputName.isNotEmpty());
+    juce::XmlElement saved ("DEVICESETUP");
+    saved.setAttribute ("deviceType", "ALSA");
+    saved.setAttribute ("audioInputDeviceName", inputName);
+    saved.setAttribute ("audioOutputDeviceName", outputName);
+    saved.setAttribute ("audioDeviceRate", 48000.0);
+    saved.setAttribute ("audioDeviceBufferSize", 512);
+
+    ASSERT_TRUE (present.deleteFile());
+    auto system = makeSystem (&saved);
+    system->startAudio();
+    EXPECT_TRUE (system->getDeviceProblem().startsWith ("The audio device could not open: "))
+        << system->getDeviceProblem();
+    system->restartAudio();
+    EXPECT_TRUE (system->getDeviceProblem().startsWith ("The audio device could not open: "))
+        << "still away: " << system->getDeviceProblem();
+
+    ASSERT_TRUE (present.create()) << "plugged in";
+    system->restartAudio();
+    EXPECT_TRUE (blocksArrive (10)) << system->getStatusText();
+    EXPECT_EQ (system->getDeviceProblem(), "");
+    EXPECT_EQ (system->getCurrentDeviceName (false), outputName);
+    EXPECT_EQ (system->getBufferSize(), 512);
+    const auto state = system->createStateXml();
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("audioOutputDeviceName"), outputName);
+    EXPECT_EQ (state->getStringAttribute ("audioInputDeviceName"), inputName);
+    system.reset();
+}
+
 // The manager also announces a device to a callback added while that device
 // is not open; such a device has no thread that could have been refused.
 TEST_F (AlsaDeviceLayer, ADeviceThatDidNotOpenTellsNoRealtimeRefusal)
