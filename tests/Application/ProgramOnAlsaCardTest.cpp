@@ -4,11 +4,14 @@
 #include "Support/ChildProcess.h"
 #include "Support/PrivateAlsaConfig.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <iostream>
 #include <ostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +31,14 @@ struct CardBuffer
 
 void PrintTo (const CardBuffer& buffer, std::ostream* out) { *out << buffer.name; }
 
+/** One run of the card between starts of its streams: output frames
+    [begin, end) of the recording, where frame begin + i was played while
+    frame i of the card's input came in. */
+struct CardRun
+{
+    size_t begin, end;
+};
+
 /** The built program with its window (the suite runs under Xvfb) and its own
     user folder on its own ALSA device, whose PCM ("default" of a private ALSA
     configuration) is the test card shaped like the professional PCI cards:
@@ -40,11 +51,13 @@ void PrintTo (const CardBuffer& buffer, std::ostream* out) { *out << buffer.name
 
     The card's input is a rendered bass clip, over and over; its output file
     records every frame the program plays. Both directions start together and
-    move one frame per frame of the card's clock, so output frame i is what
-    the program played while input frame i came in, and a loop of the clip
-    whose whole length was recorded is judged like the JACK client's takes.
-    That holds for one run of the card: a restart after an xrun starts the
-    input at the clip's beginning again wherever the output is. */
+    move one frame per frame of the card's clock, so within a run of the card
+    output frame i is what the program played while input frame i came in.
+    A busy machine may make the card run over or out; the program then starts
+    both directions again, the input at the clip's beginning wherever the
+    output stands, and a run begins where the card's log says the output
+    stood. Each note is judged at its first place after recognition is on
+    that lies within one run, so a restart costs no note. */
 class ProgramOnAlsaCard : public test::ControllerFixture, public ::testing::WithParamInterface<CardBuffer>
 {
 protected:
@@ -61,6 +74,8 @@ protected:
         alsa = std::make_unique<test::PrivateAlsaConfig>();
         ASSERT_NE (alsa->getFolder(), juce::File());
         ASSERT_TRUE (writeInput());
+        truth = test::readTruth (clip().withFileExtension ("csv").getFullPathName().toStdString());
+        ASSERT_FALSE (truth.empty()) << clip().getFullPathName();
         const auto& buffer = GetParam();
         ASSERT_TRUE (alsa->setDefinitions (test::PrivateAlsaConfig::card (
             "default", "formats \"S32_LE\"\naccess noninterleaved\nchannels 2\nrates \"48000\"\n"
@@ -106,6 +121,7 @@ protected:
     juce::File input() const { return alsa->getFolder().getChildFile ("bass.raw"); }
     juce::File output() const { return alsa->getFolder().getChildFile ("played.raw"); }
     juce::File cardLogFile() const { return alsa->getFolder().getChildFile ("card.log"); }
+    static juce::File clip() { return juce::File (CORVANE_BASS_CLIP_WAV); }
 
     /** The clip on the card's first channel, which the program reads by
         default, and silence on the second; a quarter second of silence after
@@ -122,8 +138,6 @@ protected:
             frames[i * 2] = bass[i];
         return test::PrivateAlsaConfig::writeFloats (input(), frames);
     }
-
-    static juce::File clip() { return juce::File (CORVANE_BASS_CLIP_WAV); }
 
     std::unique_ptr<test::ChildProcess> start()
     {
@@ -175,28 +189,78 @@ protected:
         return opened >= 0 ? lines : juce::StringArray();
     }
 
-    juce::StringArray cardLogOfLastRun() const { return cardLogSince ("open playback"); }
-
-    /** Whether the card runs its last opening's first run: both directions
-        started, and no xrun started them again. */
-    bool cardRunsFirstRun() const
-    {
-        const auto run = cardLogOfLastRun();
-        int starts = 0;
-        for (const auto& line : run)
-            starts += line == "start" ? 1 : 0;
-        return starts == 2 && ! run.contains ("xrun");
-    }
-
     size_t framesPlayed() const { return (size_t) output().getSize() / (2 * sizeof (float)); }
 
-    /** Writes the recorded frames [first, first + count) as a WAV file for NotesHeard. */
-    static bool writeTake (const juce::File& file, const std::vector<float>& recorded, size_t first, size_t count)
+    /** The runs of the card's last opening, as far as `recorded` frames of
+        output go; the output's prepare says where each begins. */
+    static std::vector<CardRun> runsOf (const juce::StringArray& lastOpening, size_t recorded)
     {
-        juce::AudioBuffer<float> take (2, (int) count);
-        for (int c = 0; c < 2; ++c)
-            for (size_t i = 0; i < count; ++i)
-                take.setSample (c, (int) i, recorded[(first + i) * 2 + (size_t) c]);
+        std::vector<CardRun> runs;
+        for (const auto& line : lastOpening)
+        {
+            if (! line.startsWith ("prepare playback "))
+                continue;
+            const auto begin = (size_t) line.fromLastOccurrenceOf (" ", false, false).getLargeIntValue();
+            if (! runs.empty())
+                runs.back().end = std::min (begin, recorded);
+            runs.push_back ({ begin, recorded });
+        }
+        return runs;
+    }
+
+    /** The frames of the clip that judge a note: its window and the reference just before. */
+    std::pair<size_t, size_t> noteFrames (const test::TruthNote& note) const
+    {
+        const auto frameAt = [] (double seconds) { return (size_t) std::max (0.0, std::floor (seconds * 48000.0)); };
+        return { frameAt (note.onset - 0.04), frameAt (note.onset + test::NotesHeard::windowSeconds + 0.01) };
+    }
+
+    /** For each note, where the loop of the clip begins in the recording
+        whose copy of the note's frames is the first one at or after frame
+        `after` within one run (and not at its very start); none for a note
+        that no run holds yet. */
+    std::vector<std::optional<size_t>> placesOfNotes (const std::vector<CardRun>& runs, size_t after) const
+    {
+        std::vector<std::optional<size_t>> places;
+        for (const auto& note : truth)
+        {
+            const auto [first, end] = noteFrames (note);
+            std::optional<size_t> place;
+            for (const auto& run : runs)
+            {
+                // A quarter second of the run before the note: the notes a
+                // restart cut off have let go by then.
+                const auto earliest = std::max (after, run.begin + 12000);
+                size_t loop = 0;
+                if (earliest > run.begin + first)
+                    loop = (earliest - run.begin - first + loopFrames - 1) / loopFrames;
+                if (run.begin + loop * loopFrames + end <= run.end)
+                {
+                    place = run.begin + loop * loopFrames;
+                    break;
+                }
+            }
+            places.push_back (place);
+        }
+        return places;
+    }
+
+    /** The notes' frames from their places in the recording, each where it
+        lies in the clip, as a WAV file for NotesHeard. */
+    bool writeTake (const juce::File& file, const std::vector<std::optional<size_t>>& places) const
+    {
+        const auto recorded = test::PrivateAlsaConfig::readFloats (output());
+        juce::AudioBuffer<float> take (2, (int) loopFrames);
+        take.clear();
+        for (size_t n = 0; n < truth.size(); ++n)
+        {
+            if (! places[n].has_value())
+                continue;
+            const auto [first, end] = noteFrames (truth[n]);
+            for (size_t i = first; i < end; ++i)
+                for (int c = 0; c < 2; ++c)
+                    take.setSample (c, (int) i, recorded[(*places[n] + i) * 2 + (size_t) c]);
+        }
         file.deleteFile();
         auto stream = std::make_unique<juce::FileOutputStream> (file);
         if (! stream->openedOk())
@@ -223,9 +287,14 @@ protected:
     }
 
     static constexpr int hangLimitMs = 60000;
-    static constexpr int attempts = 4;
+    // Loops of the clip after recognition is on within which every note must
+    // have had a place in one run: a program that keeps the card running
+    // needs one or two; a busy machine's restarts cost more, and a program
+    // that cannot keep the card running finds no place for most notes.
+    static constexpr int loopsToTry = 10;
     std::optional<std::string> previousJackServer;
     std::unique_ptr<test::PrivateAlsaConfig> alsa;
+    std::vector<test::TruthNote> truth;
     juce::String inputName, outputName;
     size_t loopFrames = 0;
 };
@@ -234,69 +303,69 @@ protected:
 TEST_P (ProgramOnAlsaCard, TheRecognisedNotesComeOutAtTheCardsPeriod)
 {
     const auto& buffer = GetParam();
-    const auto truth = test::readTruth (clip().withFileExtension ("csv").getFullPathName().toStdString());
-    ASSERT_FALSE (truth.empty()) << clip().getFullPathName();
+    auto program = start();
+    // Recognition is on from the third start-up tick; the device and the patch are ready by then.
+    ASSERT_TRUE (eventually ([&] { return logLines().contains ("<<") || ! program->isRunning(); })) << describe();
+    ASSERT_TRUE (program->isRunning()) << program->wait().describe() << "\n" << describe();
+    const auto starting = "Starting device: " + outputName + " 32 48000 " + juce::String (buffer.period);
+    ASSERT_TRUE (logLines().contains (starting)) << starting << "\n" << describe();
+    ASSERT_TRUE (eventually ([&] { return cardLogSince ("open playback").contains ("start"); })) << describe();
+
+    // A second after recognition came on, so the engine has settled.
+    const size_t judgedFrom = framesPlayed() + 48000;
+    const auto timesOpened = [this] {
+        const auto lines = cardLog();
+        return std::count (lines.begin(), lines.end(), juce::String ("open playback"));
+    };
+    const auto openedBefore = timesOpened();
+    std::vector<std::optional<size_t>> places;
+    eventually (
+        [&] {
+            const auto recorded = framesPlayed(); // before the log: a run logged later begins beyond it
+            places = placesOfNotes (runsOf (cardLogSince ("open playback"), recorded), judgedFrom);
+            return std::all_of (places.begin(), places.end(), [] (const auto& p) { return p.has_value(); })
+                   || recorded >= judgedFrom + loopsToTry * loopFrames || ! program->isRunning();
+        },
+        hangLimitMs + loopsToTry * (int) (loopFrames / 48));
+    ASSERT_TRUE (program->isRunning()) << program->wait().describe() << "\n" << describe();
+    ASSERT_EQ (timesOpened(), openedBefore) << "the card was opened again while the program ran\n" << describe();
+
     const auto take = dataHome.getChildFile ("take.wav");
-
-    // A busy machine may make the card run over or out; the program then
-    // starts its streams again and the recording no longer lines up with the
-    // clip, so such an attempt is ended and the program started afresh.
-    std::optional<test::NotesHeard> heard;
-    for (int attempt = 1; attempt <= attempts && ! heard.has_value(); ++attempt)
-    {
-        logFile().deleteFile(); // the log of this attempt's program alone
-        auto program = start();
-        // Recognition is on from the third start-up tick; the device and the patch are ready by then.
-        ASSERT_TRUE (eventually ([&] { return logLines().contains ("<<") || ! program->isRunning(); })) << describe();
-        ASSERT_TRUE (program->isRunning()) << program->wait().describe() << "\n" << describe();
-        const auto starting = "Starting device: " + outputName + " 32 48000 " + juce::String (buffer.period);
-        ASSERT_TRUE (logLines().contains (starting)) << starting << "\n" << describe();
-
-        // The first loop that starts after recognition is on.
-        ASSERT_TRUE (eventually ([&] { return cardRunsFirstRun() || cardLogOfLastRun().contains ("xrun"); }))
-            << describe();
-        const auto runLog = cardLog();
-        const size_t first = (framesPlayed() / loopFrames + 1) * loopFrames;
-        ASSERT_TRUE (eventually ([&] { return framesPlayed() >= first + loopFrames || cardLog() != runLog; },
-                                 hangLimitMs + 2 * (int) (loopFrames / 48)))
-            << describe();
-        if (cardRunsFirstRun() && cardLog() == runLog)
-        {
-            ASSERT_TRUE (writeTake (take, test::PrivateAlsaConfig::readFloats (output()), first, loopFrames));
-            heard = test::NotesHeard::judge (take, truth);
-        }
-        else
-        {
-            std::cout << "attempt " << attempt << ": the card was started again ("
-                      << cardLogOfLastRun().joinIntoString (", ") << "); again" << std::endl;
-        }
-
-        // The card gave what it was asked for: both directions in its one
-        // format and layout at the program's period, in a buffer it allows.
-        juce::StringArray granted;
-        for (const auto& line : cardLogSince ("open capture"))
-            if (line.startsWith ("hw_params "))
-                granted.add (line);
-        EXPECT_EQ (granted.size(), 2) << describe();
-        for (const auto& line : granted)
-        {
-            const auto fields = juce::StringArray::fromTokens (line, " ", "");
-            ASSERT_EQ (fields.size(), 7) << line;
-            EXPECT_EQ (fields.joinIntoString (" ", 0, 5), "hw_params S32_LE noninterleaved 2 48000") << line;
-            EXPECT_EQ (fields[5].getIntValue(), buffer.period) << line;
-            const int periods = fields[6].getIntValue() / buffer.period;
-            EXPECT_EQ (fields[6].getIntValue() % buffer.period, 0) << line;
-            EXPECT_TRUE (periods >= buffer.minPeriods && periods <= buffer.maxPeriods) << line;
-        }
-        EXPECT_FALSE (logFile().loadFileAsString().contains ("delivers no audio")) << describe();
-        terminate (*program);
-    }
-    ASSERT_TRUE (heard.has_value()) << "the card was started again in every attempt\n" << describe();
-
+    ASSERT_TRUE (writeTake (take, places));
+    const auto heard = test::NotesHeard::judge (take, truth);
+    const auto lastOpening = cardLogSince ("open playback");
+    std::set<size_t> loops;
+    for (const auto& place : places)
+        if (place.has_value())
+            loops.insert (*place);
+    const auto judged = juce::String (std::count_if (places.begin(), places.end(), [] (const auto& p) { return p.has_value(); }))
+                        + " notes judged within one run, from " + juce::String ((int) loops.size())
+                        + " loops; the card ran over or out "
+                        + juce::String (std::count (lastOpening.begin(), lastOpening.end(), juce::String ("xrun"))) + " times";
     std::cout << "ALSA card of " << buffer.minPeriods
               << (buffer.maxPeriods > buffer.minPeriods ? " to " + std::to_string (buffer.maxPeriods) : std::string())
-              << " periods, period " << buffer.period << ": " << heard->describe() << std::endl;
-    EXPECT_GT (heard->found() * 2, heard->total) << heard->describe() << "\n" << describe();
+              << " periods, period " << buffer.period << ": " << heard.describe() << " (" << judged << ")" << std::endl;
+    EXPECT_GT (heard.found() * 2, heard.total) << heard.describe() << " (" << judged << ")\n" << describe();
+
+    // The card gave what it was asked for: both directions in its one
+    // format and layout at the program's period, in a buffer it allows.
+    juce::StringArray granted;
+    for (const auto& line : cardLogSince ("open capture"))
+        if (line.startsWith ("hw_params "))
+            granted.add (line);
+    EXPECT_EQ (granted.size(), 2) << describe();
+    for (const auto& line : granted)
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", "");
+        ASSERT_EQ (fields.size(), 7) << line;
+        EXPECT_EQ (fields.joinIntoString (" ", 0, 5), "hw_params S32_LE noninterleaved 2 48000") << line;
+        EXPECT_EQ (fields[5].getIntValue(), buffer.period) << line;
+        const int periods = fields[6].getIntValue() / buffer.period;
+        EXPECT_EQ (fields[6].getIntValue() % buffer.period, 0) << line;
+        EXPECT_TRUE (periods >= buffer.minPeriods && periods <= buffer.maxPeriods) << line;
+    }
+    EXPECT_FALSE (logFile().loadFileAsString().contains ("delivers no audio")) << describe();
+    terminate (*program);
 }
 
 // Cards that fix their buffer at exactly two periods, and one that allows
