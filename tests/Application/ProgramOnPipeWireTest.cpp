@@ -311,7 +311,7 @@ TEST_F (ProgramOnPipeWire, TheJackInputIsTheSoundCardNotAProgramListedBeforeIt)
     terminate (*program);
 }
 
-TEST_F (ProgramOnPipeWire, WithoutASoundCardTheJackInputIsLeftUnconnectedAndTheLogSaysSo)
+TEST_F (ProgramOnPipeWire, WithoutASoundCardNoJackInputIsConnectedAndTheLogSaysToChooseOne)
 {
     auto program = runKeepingClients (
         [this] {
@@ -325,7 +325,8 @@ TEST_F (ProgramOnPipeWire, WithoutASoundCardTheJackInputIsLeftUnconnectedAndTheL
         GTEST_SKIP() << "PipeWire's JACK library dropped a client of the test in every attempt";
 
     EXPECT_EQ (ask ("connections Corvane:out_1"), "Speakers:playback_1") << describeServer();
-    ASSERT_GE (millisecondsUntilLogged ("left unconnected"), 0) << logFile().loadFileAsString();
+    ASSERT_GE (millisecondsUntilLogged ("The JACK server has no sound card input: choose the input in the audio panel"), 0)
+        << logFile().loadFileAsString();
 
     // No port of the program reads from another program's outputs.
     for (const auto& source : { "Speakers:capture_1", "Speakers:capture_2", "Web Browser:capture_1", "Web Browser:capture_2" })

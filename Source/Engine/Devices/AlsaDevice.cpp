@@ -92,14 +92,14 @@ juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce
     unsigned int rate = (unsigned int) sampleRate;
 
     // The I/O loop moves whole periods of the input (of the output when there
-    // is no input) and keeps silence ahead in the output; each PCM's buffer
-    // must hold that silence and the period being moved.
+    // is no input) and keeps silence ahead in the output, whose buffer must
+    // hold it. The input keeps nothing ahead: the card's own minimum will do.
     const int pcmIns = channelsToOpen (inputChannels, minInputs, maxInputs, usedIns);
     if (inputId.isNotEmpty() && ! usedIns.isZero() && pcmIns > 0)
     {
         inputPcm = std::make_unique<AlsaPcm> (inputId, true);
         if (! inputPcm->isOpen()
-            || ! inputPcm->configure (rate, pcmIns, period, { AlsaIoThread::prefillPeriods, 0 }))
+            || ! inputPcm->configure (rate, pcmIns, period, { 0, 0 }))
             return lastError = inputPcm->getError();
         period = inputPcm->getPeriodFrames();
         rate = inputPcm->getSampleRate();

@@ -10,9 +10,9 @@ namespace corvane
     absent) run by one AlsaIoThread.
 
     Input and output run at one rate; opening fails, naming both rates, when
-    the output cannot play at the input's. Each PCM's buffer must hold the
-    silence the I/O thread keeps ahead and the period it moves, or opening
-    fails naming the sizes.
+    the output cannot play at the input's. The output's buffer must hold the
+    silence the I/O thread keeps ahead (two periods, so a card whose buffer
+    holds exactly two periods plays), or opening fails naming the sizes.
 
     Opening prepares and starts the PCMs and returns without waiting for the
     first block, so a device that never delivers (a sound server that leaves
@@ -72,6 +72,10 @@ public:
     /** Whether the open device's I/O thread got real-time scheduling; when
         not, getRealtimeRefusal says why (the system's text). */
     bool hasRealtimePriority() const { return io != nullptr && io->getRealtimeError() == 0; }
+    /** Whether the open device's I/O thread asked for real-time scheduling
+        and was refused. A device that is not open has no thread to refuse,
+        which hasRealtimePriority alone cannot tell apart. */
+    bool wasRefusedRealtimePriority() const { return io != nullptr && io->getRealtimeError() != 0; }
     juce::String getRealtimeRefusal() const;
 
     const juce::String inputId, outputId;

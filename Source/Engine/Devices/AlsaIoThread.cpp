@@ -24,7 +24,9 @@ int raiseToRealtime (std::thread& thread)
 
 bool meansDisconnected (int alsaError)
 {
-    return alsaError == -ENODEV || alsaError == -ENOTTY || alsaError == -EBADFD || alsaError == -ENXIO;
+    // -EBADFD and -ENOTTY are ALSA's answers to a call in the wrong state; a
+    // card that really went away shows in its PCM state, which fail() reads.
+    return alsaError == -ENODEV || alsaError == -ENXIO;
 }
 } // namespace
 

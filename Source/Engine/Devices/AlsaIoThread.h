@@ -80,8 +80,10 @@ public:
     static constexpr int pollTimeoutMs = 50;
 
     /** Periods of silence the output holds ahead of the input once both run:
-        the time the callback has for a block before the output runs dry. Each
-        PCM's buffer holds these and the period being moved. */
+        the time the callback has for a block before the output runs dry. The
+        output's buffer holds at least these; where it holds no more (a card
+        whose buffer is two periods), each block is written as soon as a
+        period has played. */
     static constexpr int prefillPeriods = 2;
 
 private:

@@ -78,7 +78,7 @@ juce::String AlsaPcm::cannotBuffer (int frames, int periodsAhead, int periodFram
 {
     return "The " + direction() + " device \"" + deviceId + "\" cannot buffer " + juce::String (frames) + " frames, "
            + juce::String (periodsAhead) + " periods of " + juce::String (periodFrames)
-           + " ahead of the one being moved (it holds at most " + juce::String (mostFrames)
+           + " played ahead (it holds at most " + juce::String (mostFrames)
            + "): choose a smaller buffer size";
 }
 
@@ -89,6 +89,68 @@ AlsaPcm::~AlsaPcm()
         snd_pcm_drop (handle);
         snd_pcm_close (handle);
     }
+}
+
+bool AlsaPcm::chooseBuffer (snd_pcm_hw_params_t* hw, int wantedPeriod, BufferNeed need, bool roomForMovedPeriod)
+{
+    // What the card offers at most, for the message when it is too little.
+    snd_pcm_uframes_t maxBuffer = 0;
+    unsigned int maxPeriods = 0;
+    int dir = 0;
+    snd_pcm_hw_params_get_buffer_size_max (hw, &maxBuffer);
+    snd_pcm_hw_params_get_periods_max (hw, &maxPeriods, &dir);
+
+    // The room is asked for before the period is chosen, so that the period
+    // chosen leaves it. A buffer without it runs dry at every block; a card
+    // that cannot give it is told in numbers instead.
+    const auto loopPeriod = (snd_pcm_uframes_t) juce::jmax (0, need.loopPeriodFrames);
+    const auto ahead = (unsigned int) juce::jmax (0, need.periodsAhead);
+    const auto periodsNeeded = juce::jmax (1u, ahead + (roomForMovedPeriod ? 1u : 0u));
+    if (loopPeriod == 0)
+    {
+        unsigned int atLeast = periodsNeeded;
+        dir = 0;
+        if (snd_pcm_hw_params_set_periods_min (handle, hw, &atLeast, &dir) < 0)
+        {
+            error = "The " + direction() + " device \"" + deviceId + "\" cannot buffer " + juce::String (periodsNeeded)
+                    + " periods (it holds at most " + juce::String (maxPeriods) + ")";
+            return false;
+        }
+    }
+    else
+    {
+        snd_pcm_uframes_t atLeast = periodsNeeded * loopPeriod;
+        if (snd_pcm_hw_params_set_buffer_size_min (handle, hw, &atLeast) < 0)
+        {
+            error = cannotBuffer ((int) (periodsNeeded * loopPeriod), (int) ahead, (int) loopPeriod, (int) maxBuffer);
+            return false;
+        }
+    }
+
+    snd_pcm_uframes_t period = (snd_pcm_uframes_t) juce::jmax (16, wantedPeriod);
+    dir = 0;
+    if (const int result = snd_pcm_hw_params_set_period_size_near (handle, hw, &period, &dir); result < 0)
+    {
+        error = describe (result);
+        return false;
+    }
+
+    const auto aheadUnit = loopPeriod > 0 ? loopPeriod : period;
+    const auto needed = juce::jmax ((snd_pcm_uframes_t) 1,
+                                    ahead * aheadUnit + (roomForMovedPeriod ? std::max (loopPeriod, period) : 0));
+    snd_pcm_uframes_t atLeast = needed;
+    if (snd_pcm_hw_params_set_buffer_size_min (handle, hw, &atLeast) < 0)
+    {
+        error = cannotBuffer ((int) needed, (int) ahead, (int) aheadUnit, (int) maxBuffer);
+        return false;
+    }
+    snd_pcm_uframes_t buffer = std::max (needed, 4 * period);
+    if (const int result = snd_pcm_hw_params_set_buffer_size_near (handle, hw, &buffer); result < 0)
+    {
+        error = describe (result);
+        return false;
+    }
+    return true;
 }
 
 bool AlsaPcm::configure (unsigned int sampleRate, int numChannels, int wantedPeriod, BufferNeed need)
@@ -151,58 +213,22 @@ bool AlsaPcm::configure (unsigned int sampleRate, int numChannels, int wantedPer
         return false;
     }
 
-    // What the card offers at most, for the message when it is too little.
-    snd_pcm_uframes_t maxBuffer = 0;
-    unsigned int maxPeriods = 0;
-    snd_pcm_hw_params_get_buffer_size_max (hw, &maxBuffer);
-    snd_pcm_hw_params_get_periods_max (hw, &maxPeriods, &dir);
-
-    // The room the I/O loop needs is asked for before the period is chosen,
-    // so that the period chosen leaves it. A buffer without it runs dry at
-    // every block; a card that cannot give it is told in numbers instead.
-    const auto loopPeriod = (snd_pcm_uframes_t) juce::jmax (0, need.loopPeriodFrames);
-    const auto periodsNeeded = (unsigned int) juce::jmax (0, need.periodsAhead) + 1;
-    if (loopPeriod == 0)
+    // Room for the period being moved besides the silence ahead lets the
+    // loop write each block at once; a card whose buffer holds only two
+    // periods (as some fix it) writes each block as soon as a period has
+    // played instead, with the same silence ahead and so the same latency.
+    snd_pcm_hw_params_t* chosen = nullptr;
+    snd_pcm_hw_params_alloca (&chosen);
+    snd_pcm_hw_params_copy (chosen, hw);
+    if (! chooseBuffer (chosen, wantedPeriod, need, true))
     {
-        unsigned int atLeast = periodsNeeded;
-        dir = 0;
-        if (snd_pcm_hw_params_set_periods_min (handle, hw, &atLeast, &dir) < 0)
-        {
-            error = "The " + direction() + " device \"" + deviceId + "\" cannot buffer " + juce::String (periodsNeeded)
-                    + " periods, " + juce::String (need.periodsAhead) + " ahead of the one being moved (it holds at most "
-                    + juce::String (maxPeriods) + ")";
+        snd_pcm_hw_params_copy (chosen, hw);
+        if (! chooseBuffer (chosen, wantedPeriod, need, false))
             return false;
-        }
     }
-
-    snd_pcm_uframes_t period = (snd_pcm_uframes_t) juce::jmax (16, wantedPeriod);
-    dir = 0;
-    if (loopPeriod > 0)
-    {
-        snd_pcm_uframes_t atLeast = periodsNeeded * loopPeriod;
-        if (snd_pcm_hw_params_set_buffer_size_min (handle, hw, &atLeast) < 0)
-        {
-            error = cannotBuffer ((int) (periodsNeeded * loopPeriod), need.periodsAhead, (int) loopPeriod, (int) maxBuffer);
-            return false;
-        }
-    }
-    if ((result = snd_pcm_hw_params_set_period_size_near (handle, hw, &period, &dir)) < 0)
-    {
-        error = describe (result);
-        return false;
-    }
-
-    const auto aheadUnit = loopPeriod > 0 ? loopPeriod : period;
-    const auto needed = (snd_pcm_uframes_t) juce::jmax (0, need.periodsAhead) * aheadUnit + std::max (loopPeriod, period);
-    snd_pcm_uframes_t atLeast = needed;
-    if (snd_pcm_hw_params_set_buffer_size_min (handle, hw, &atLeast) < 0)
-    {
-        error = cannotBuffer ((int) needed, need.periodsAhead, (int) aheadUnit, (int) maxBuffer);
-        return false;
-    }
-    snd_pcm_uframes_t buffer = std::max (needed, 4 * period);
-    if ((result = snd_pcm_hw_params_set_buffer_size_near (handle, hw, &buffer)) < 0
-        || (result = snd_pcm_hw_params (handle, hw)) < 0)
+    error.clear();
+    hw = chosen;
+    if ((result = snd_pcm_hw_params (handle, hw)) < 0)
     {
         error = describe (result);
         return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 typedef struct _snd_pcm snd_pcm_t;
+typedef struct _snd_pcm_hw_params snd_pcm_hw_params_t;
 
 namespace corvane
 {
@@ -52,10 +53,9 @@ public:
     snd_pcm_t* getHandle() const noexcept { return handle; }
 
     /** What the device's I/O loop needs the buffer to hold: `periodsAhead`
-        periods of `loopPeriodFrames` frames (the silence kept ahead of the
-        loop) besides the period being moved, which is the larger of the
-        loop's period and the PCM's own. loopPeriodFrames 0: the loop moves
-        this PCM's own periods (the PCM that sets the pace). */
+        periods of `loopPeriodFrames` frames, the silence kept ahead of the
+        loop (0 for an input, which keeps none). loopPeriodFrames 0: the loop
+        moves this PCM's own periods (the PCM that sets the pace). */
     struct BufferNeed
     {
         int periodsAhead = 0;
@@ -63,9 +63,10 @@ public:
     };
 
     /** Sets rate (Hz), channels and period (frames) with a buffer that holds
-        what `need` asks for (about four periods when that is more); false
-        with getError set, which names the sizes when the buffer cannot be
-        that large. The rate and period the device granted are read back with
+        what `need` asks for and, where the PCM can, the period being moved
+        besides (about four periods when that is more); false with getError
+        set, which names the sizes when the buffer cannot hold even `need`.
+        The rate and period the device granted are read back with
         getSampleRate and getPeriodFrames. */
     bool configure (unsigned int sampleRate, int numChannels, int periodFrames, BufferNeed need);
 
@@ -109,6 +110,9 @@ private:
     /** "input" or "output", for messages. */
     juce::String direction() const;
     juce::String cannotBuffer (int frames, int periodsAhead, int periodFrames, int mostFrames) const;
+    /** Narrows hw to a period near wantedPeriod and a buffer for `need`, with
+        room for the period being moved besides when asked; false with error set. */
+    bool chooseBuffer (snd_pcm_hw_params_t* hw, int wantedPeriod, BufferNeed need, bool roomForMovedPeriod);
 
     void convertFromDevice (const std::uint8_t* bytes, float* const* destination, int numChannels, int offset,
                             int frames, int deviceChannelStride, int sampleStride) const noexcept;

@@ -24,6 +24,27 @@ bool jackServerAnswers (juce::AudioIODeviceType& jack)
     jack.scanForDevices();
     return ! jack.getDeviceNames (false).isEmpty() || ! jack.getDeviceNames (true).isEmpty();
 }
+
+bool namesDevices (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
+{
+    return setup.inputDeviceName.isNotEmpty() || setup.outputDeviceName.isNotEmpty();
+}
+
+/** The setup a saved state asks for, read as the device manager reads it. */
+juce::AudioDeviceManager::AudioDeviceSetup savedSetup (const juce::XmlElement& state,
+                                                       juce::AudioDeviceManager::AudioDeviceSetup setup)
+{
+    const auto both = state.getStringAttribute ("audioDeviceName");
+    setup.inputDeviceName = both.isNotEmpty() ? both : state.getStringAttribute ("audioInputDeviceName");
+    setup.outputDeviceName = both.isNotEmpty() ? both : state.getStringAttribute ("audioOutputDeviceName");
+    setup.bufferSize = state.getIntAttribute ("audioDeviceBufferSize", setup.bufferSize);
+    setup.sampleRate = state.getDoubleAttribute ("audioDeviceRate", setup.sampleRate);
+    setup.inputChannels.parseString (state.getStringAttribute ("audioDeviceInChans", "11"), 2);
+    setup.outputChannels.parseString (state.getStringAttribute ("audioDeviceOutChans", "11"), 2);
+    setup.useDefaultInputChannels = ! state.hasAttribute ("audioDeviceInChans");
+    setup.useDefaultOutputChannels = ! state.hasAttribute ("audioDeviceOutChans");
+    return setup;
+}
 } // namespace
 
 void JuceAudioSystem::createSystemDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types, bool savedTypeGiven)
@@ -76,8 +97,25 @@ JuceAudioSystem::JuceAudioSystem (Processor2& e, const juce::String& productName
                                  ? savedState->getStringAttribute ("audioDeviceName")
                                  : savedState->getStringAttribute ("audioInputDeviceName"));
 
-    initialisationError = deviceManager.initialise (1, 2, savedState, true, {}, &preferred);
-    keepChosenSetup (deviceManager.getAudioDeviceSetup());
+    // The manager would fall back to the default devices by itself when the
+    // saved ones do not open, but then answers with the fallback's result
+    // alone: no error at all when there is no default device either. The
+    // same fallback is made here so that the saved devices' error is kept.
+    const bool stateSaved = savedState != nullptr && savedState->hasTagName ("DEVICESETUP");
+    const auto firstError = deviceManager.initialise (1, 2, savedState, false, {}, &preferred);
+    initialisationError = firstError;
+    if (firstError.isNotEmpty() && stateSaved)
+        initialisationError = deviceManager.initialise (1, 2, nullptr, false);
+
+    auto* device = deviceManager.getCurrentAudioDevice();
+    const bool opened = device != nullptr && device->isOpen();
+    openError = opened ? juce::String() : (firstError.isNotEmpty() ? firstError : initialisationError);
+    // Saved devices that are away stay the choice, for a reset once they are back.
+    const auto saved = stateSaved ? savedSetup (*savedState, preferred) : juce::AudioDeviceManager::AudioDeviceSetup();
+    if (! opened && namesDevices (saved))
+        chosenSetup = saved;
+    else
+        keepChosenSetup (deviceManager.getAudioDeviceSetup());
     updateInputNotice();
 }
 
@@ -112,6 +150,8 @@ juce::String JuceAudioSystem::getDeviceProblem() const
 {
     if (const auto failure = deviceFailure(); failure.isNotEmpty())
         return "The audio device stopped: " + failure;
+    if (openError.isNotEmpty())
+        return "The audio device could not open: " + openError;
     if (notDelivering)
         return "The audio device delivers no audio";
     return inputNotice;
@@ -134,7 +174,7 @@ void JuceAudioSystem::updateInputNotice()
     auto* device = deviceManager.getCurrentAudioDevice();
     if (currentJackType() != nullptr && device != nullptr && deviceManager.getAudioDeviceSetup().inputDeviceName.isEmpty())
         inputNotice = jackType->hasPhysicalCapture() ? "No audio input is chosen: the input is left unconnected"
-                                                     : "The JACK server has no sound card input: the input is left unconnected";
+                                                     : "The JACK server has no sound card input: choose the input in the audio panel";
 }
 
 void JuceAudioSystem::watchDelivery()
@@ -179,9 +219,8 @@ std::unique_ptr<juce::XmlElement> JuceAudioSystem::createStateXml() { return dev
 
 juce::String JuceAudioSystem::startAudio()
 {
-    if (initialisationError.isNotEmpty())
-        return initialisationError;
-
+    // Started also when nothing opened: the devices may open later, through
+    // the reset or a setter, and their blocks must reach the engine then.
     deviceManager.addAudioCallback (this);
     audioStarted = true;
     lastDeliveryMs = juce::Time::getMillisecondCounter();
@@ -191,7 +230,7 @@ juce::String JuceAudioSystem::startAudio()
     auto* device = deviceManager.getCurrentAudioDevice();
     if (device == nullptr || ! device->isOpen() || ! device->isPlaying())
         reopenChosenDevices();
-    return {};
+    return openError;
 }
 
 juce::String JuceAudioSystem::stopAudio()
@@ -202,23 +241,60 @@ juce::String JuceAudioSystem::stopAudio()
     return initialisationError;
 }
 
-void JuceAudioSystem::restartAudio() { reopenChosenDevices(); }
+void JuceAudioSystem::restartAudio()
+{
+    // The panel's reset has no answer of its own: the log keeps the failure.
+    if (const auto error = reopenChosenDevices(); error.isNotEmpty())
+        writeLog ("Audio Device Error: "
+                  + (chosenSetup.outputDeviceName.isNotEmpty() ? chosenSetup.outputDeviceName : chosenSetup.inputDeviceName)
+                  + " could not open: " + error);
+}
 
 void JuceAudioSystem::keepChosenSetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
-    if (setup.inputDeviceName.isNotEmpty() || setup.outputDeviceName.isNotEmpty())
+    if (namesDevices (setup))
         chosenSetup = setup;
 }
 
-void JuceAudioSystem::reopenChosenDevices()
+juce::AudioDeviceManager::AudioDeviceSetup JuceAudioSystem::setupToChange() const
+{
+    // A change made while no device is open (a buffer size while the card is
+    // away) changes the devices last chosen. The manager's setup names none
+    // then, and taken as chosen it would be saved as the choice.
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    return namesDevices (setup) ? setup : chosenSetup;
+}
+
+void JuceAudioSystem::noteOpenAttempt (const juce::String& error)
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (error.isEmpty() && device != nullptr && device->isOpen())
+    {
+        openError.clear();
+        initialisationError.clear();
+    }
+    else if (error.isNotEmpty())
+        openError = error;
+}
+
+juce::String JuceAudioSystem::reopenChosenDevices()
 {
     // The manager forgets the device names when an open fails (a card that
     // is away) and would open nothing after that; the devices last chosen are
     // kept here, so that a reset opens them once they are back.
     keepChosenSetup (deviceManager.getAudioDeviceSetup());
     deviceManager.closeAudioDevice();
-    if (chosenSetup.inputDeviceName.isNotEmpty() || chosenSetup.outputDeviceName.isNotEmpty())
-        deviceManager.setAudioDeviceSetup (chosenSetup, false);
+    juce::String error;
+    if (namesDevices (chosenSetup))
+    {
+        // A choice that did not open when it was made is saved now that it does.
+        error = deviceManager.setAudioDeviceSetup (chosenSetup, chosenSetupUnsaved);
+        if (error.isEmpty())
+            chosenSetupUnsaved = false;
+        noteOpenAttempt (error);
+    }
+    updateInputNotice();
+    return error;
 }
 
 juce::String JuceAudioSystem::getDeviceTypeName()
@@ -294,13 +370,16 @@ juce::String JuceAudioSystem::applySetup (const juce::AudioDeviceManager::AudioD
         deviceManager.closeAudioDevice();
     keepChosenSetup (setup);
     const auto error = deviceManager.setAudioDeviceSetup (setup, true);
+    // Taken as chosen, the manager saved the setup unless it failed to open.
+    chosenSetupUnsaved = error.isNotEmpty() && namesDevices (setup);
+    noteOpenAttempt (error);
     updateInputNotice();
     return error;
 }
 
 juce::String JuceAudioSystem::setDevices (const juce::String& inputName, const juce::String& outputName)
 {
-    auto setup = deviceManager.getAudioDeviceSetup();
+    auto setup = setupToChange();
     auto* type = deviceManager.getCurrentDeviceTypeObject();
 
     if (type == nullptr)
@@ -338,7 +417,7 @@ juce::String JuceAudioSystem::setDevices (const juce::String& inputName, const j
 
 juce::String JuceAudioSystem::setInputChannel (int channel)
 {
-    auto setup = deviceManager.getAudioDeviceSetup();
+    auto setup = setupToChange();
     setup.useDefaultInputChannels = false;
     setup.inputChannels.clear();
     if (channel >= 0)
@@ -348,7 +427,7 @@ juce::String JuceAudioSystem::setInputChannel (int channel)
 
 juce::String JuceAudioSystem::setOutputChannelPair (int firstChannel)
 {
-    auto setup = deviceManager.getAudioDeviceSetup();
+    auto setup = setupToChange();
     setup.useDefaultOutputChannels = false;
     setup.outputChannels.clear();
     for (int c : { firstChannel, firstChannel + 1 })
@@ -359,7 +438,7 @@ juce::String JuceAudioSystem::setOutputChannelPair (int firstChannel)
 
 juce::String JuceAudioSystem::setSampleRate (int rate, int bufferSize)
 {
-    auto setup = deviceManager.getAudioDeviceSetup();
+    auto setup = setupToChange();
     setup.sampleRate = rate;
     if (bufferSize > 0)
         setup.bufferSize = bufferSize;
@@ -368,7 +447,7 @@ juce::String JuceAudioSystem::setSampleRate (int rate, int bufferSize)
 
 juce::String JuceAudioSystem::setBufferSize (int bufferSize)
 {
-    auto setup = deviceManager.getAudioDeviceSetup();
+    auto setup = setupToChange();
     setup.bufferSize = bufferSize;
     return applySetup (setup);
 }
@@ -438,7 +517,9 @@ void JuceAudioSystem::audioDeviceAboutToStart (juce::AudioIODevice* device)
         writeLog ("  - Error: audio device runs with a sample rate of " + juce::String (rate) + " samples pr second");
     if (bufferSize < 1)
         writeLog ("  - Error: audio device runs with a buffer size of " + juce::String (bufferSize) + " samples");
-    if (auto* alsa = dynamic_cast<AlsaDevice*> (device); alsa != nullptr && ! alsa->hasRealtimePriority()
+    // The manager also announces a device that did not open; it has no
+    // thread that could have been refused.
+    if (auto* alsa = dynamic_cast<AlsaDevice*> (device); alsa != nullptr && alsa->wasRefusedRealtimePriority()
                                                           && ! realtimeRefusalLogged)
     {
         realtimeRefusalLogged = true;

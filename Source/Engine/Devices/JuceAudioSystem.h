@@ -13,7 +13,7 @@ class JackDeviceType;
     On Linux the device types are "JACK" and "ALSA". The type is chosen before
     anything is opened: a saved type is kept; with none saved, JACK when a JACK
     server answers, else ALSA (opening ALSA while JACK holds the card would fail
-    and leave an initialisation error that blocks every later start).
+    and leave the program without a device).
 
     Both types are this program's own (JackDeviceType, AlsaDeviceType): JACK's
     default input is a sound card or nothing, never another program, and an
@@ -24,6 +24,14 @@ class JackDeviceType;
     card unplugged) is told the same way with its cause, and choosing it again
     opens it afresh; an ALSA device whose thread was refused real-time
     priority is logged once.
+
+    The devices last chosen (saved, or set through the setters) are kept
+    apart from the device manager, which forgets the device names when an
+    open fails (a card that is away). A setter used while no device is open
+    changes that kept choice, the panel's reset and a start open it, and the
+    choice is saved once it has opened: empty names never replace a chosen
+    device in the state. The error of a failed open is the device problem
+    until a device opens.
 
     Threads: the framework's callbacks as their names say (the block callback on
     the audio device thread); every other operation on the message thread.
@@ -53,15 +61,22 @@ public:
         that stopped for good (an ALSA card unplugged), and logs it. */
     void watchDelivery() override;
 
-    /** What keeps the input from reaching the engine, for the status: a device
-        that stopped for good (with its cause), a device that delivers no audio,
-        or a JACK server without a sound card (the input is then left
-        unconnected). "" when nothing does. */
+    /** What keeps the input from reaching the engine, for the status and the
+        audio panel's warning, the first that applies: a device that stopped
+        for good (with its cause), an open that failed (with its error, until
+        a device opens), a device that delivers no audio, or no JACK input
+        (none chosen, or a server without a sound card, whose JACK device
+        then has no input port at all). "" when nothing does. */
     juce::String getDeviceProblem() const override;
 
     std::unique_ptr<juce::XmlElement> createStateXml() override;
+    /** Hands the blocks to the engine from now on and opens the devices last
+        chosen when none plays. Returns the error of a failed open, "" once a
+        device is open. */
     juce::String startAudio() override;
     juce::String stopAudio() override;
+    /** The audio panel's reset: closes the device and opens the devices last
+        chosen, with what the setters changed meanwhile; a failure is logged. */
     void restartAudio() override;
     juce::String getDeviceTypeName() override;
     juce::StringArray getDeviceNames (bool inputs) override;
@@ -89,6 +104,7 @@ public:
     void audioDeviceStopped() override;
     void audioDeviceError (const juce::String& errorMessage) override;
 
+    /** Why no device opened at construction; "" once one opens. */
     const juce::String& getInitialisationError() const noexcept { return initialisationError; }
     int getCallbackCount() const noexcept { return callbackCount.load (std::memory_order_relaxed); }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
@@ -113,8 +129,14 @@ private:
     void updateInputNotice();
     /** Keeps a setup that names devices as the one to reopen. */
     void keepChosenSetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
-    /** Closes the current device and opens the devices last chosen. */
-    void reopenChosenDevices();
+    /** The setup a setter changes: the manager's, or the devices last chosen
+        when the manager has forgotten them. */
+    juce::AudioDeviceManager::AudioDeviceSetup setupToChange() const;
+    /** Closes the current device and opens the devices last chosen; the
+        error of that open, "" when it opened or nothing was chosen. */
+    juce::String reopenChosenDevices();
+    /** Keeps the error of an attempt to open, or clears the errors once a device is open. */
+    void noteOpenAttempt (const juce::String& error);
 
     juce::Logger* log;
     std::atomic<int> callbackCount { 0 };
@@ -130,10 +152,14 @@ private:
     juce::String inputNotice, loggedInputNotice;
     JackDeviceType* jackType = nullptr;
     juce::String initialisationError;
+    /** Why the last open left no device open; "" once one opens. */
+    juce::String openError;
     juce::CriticalSection deviceErrorLock;
     juce::String lastDeviceError;
     DeviceManager deviceManager;
     juce::AudioDeviceManager::AudioDeviceSetup chosenSetup;
+    /** The chosen setup came from a setter and did not open, so the manager has not saved it. */
+    bool chosenSetupUnsaved = false;
     juce::AudioBuffer<float> inputBlock, outputBlock;
 };
 } // namespace corvane

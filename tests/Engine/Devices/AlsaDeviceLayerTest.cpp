@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 // The device layer over an ALSA device on the stand-in sound card: what the
-// log, the status and the audio panel's reset make of a card that goes away
-// and of a thread that gets no real-time priority.
+// log, the status, the setters and the audio panel's reset make of a card that
+// goes away, and of a thread that gets no real-time priority.
 namespace corvane
 {
 namespace
@@ -61,10 +61,10 @@ private:
 class AlsaDeviceLayer : public ::testing::Test
 {
 protected:
-    std::unique_ptr<JuceAudioSystem> makeSystem()
+    std::unique_ptr<JuceAudioSystem> makeSystem (const juce::XmlElement* savedState = nullptr)
     {
         return std::make_unique<JuceAudioSystem> (
-            engine, "Corvane", nullptr, &log,
+            engine, "Corvane", savedState, &log,
             [] (juce::OwnedArray<juce::AudioIODeviceType>& types) { types.add (new AlsaDeviceType()); },
             std::make_unique<test::NoMidiPorts>());
     }
@@ -180,6 +180,121 @@ TEST_F (AlsaDeviceLayer, ARefusedRealtimePriorityIsLoggedOnce)
     EXPECT_EQ (log.count (line), 1) << log.lines.joinIntoString ("\n");
     EXPECT_GE (log.lines.indexOf (line), 1);
     EXPECT_TRUE (log.lines[log.lines.indexOf (line) - 1].startsWith ("Starting device: ")) << "told with the start";
+    system.reset();
+}
+// The user's case: the panel's reset pressed while a USB card is unplugged,
+// then a setting changed before the card is back. The manager forgets the
+// devices when an open fails; taken from it, the change would close
+// everything without an error and save empty device names as the choice.
+TEST_F (AlsaDeviceLayer, AChangeWhileTheCardIsAwayFailsVisiblyAndTheResetOpensItOnceBack)
+{
+    const auto present = alsa.getFolder().getChildFile ("present");
+    ASSERT_TRUE (present.create());
+    ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card (
+        "default", "present_file " + test::PrivateAlsaConfig::quoted (present))));
+
+    // The devices as the settings name them, listed while the card is there.
+    juce::StringArray inputs, outputs;
+    {
+        AlsaDeviceType listing;
+        listing.scanForDevices();
+        inputs = listing.getDeviceNames (true);
+        outputs = listing.getDeviceNames (false);
+    }
+    ASSERT_EQ (inputs.size(), 1);
+    ASSERT_EQ (outputs.size(), 1);
+    const auto inputName = inputs[0], outputName = outputs[0];
+    ASSERT_NE (inputName, outputName) << "choosing the input alone must leave the output to the layer";
+    juce::XmlElement saved ("DEVICESETUP");
+    saved.setAttribute ("deviceType", "ALSA");
+    saved.setAttribute ("audioInputDeviceName", inputName);
+    saved.setAttribute ("audioOutputDeviceName", outputName);
+    saved.setAttribute ("audioDeviceRate", 48000.0);
+    saved.setAttribute ("audioDeviceBufferSize", 256);
+
+    const juce::String awayError = "The device \"default\" is not available.";
+    const auto problem = "The audio device could not open: " + awayError;
+    const auto failedResetLine = "Audio Device Error: " + outputName + " could not open: " + awayError;
+
+    struct Change
+    {
+        const char* name;
+        std::function<juce::String (JuceAudioSystem&)> make;
+        int bufferSize; // what the device runs at once it is back
+    };
+    const Change changes[] = {
+        { "a buffer size", [] (JuceAudioSystem& s) { return s.setBufferSize (1024); }, 1024 },
+        // Choosing the input starts the latency over at 256.
+        { "the input alone", [&] (JuceAudioSystem& s) { return s.setDevices (inputName, {}); }, 256 },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        ASSERT_TRUE (present.create());
+        log.lines.clear();
+        auto system = makeSystem (&saved);
+        ASSERT_EQ (system->getInitialisationError(), "");
+        ASSERT_EQ (system->startAudio(), "");
+        ASSERT_TRUE (blocksArrive (10));
+        ASSERT_EQ (system->getBufferSize(), 256);
+
+        const auto namesBothDevices = [&] (const juce::String& when) {
+            const auto state = system->createStateXml();
+            ASSERT_NE (state, nullptr) << when;
+            EXPECT_EQ (state->getStringAttribute ("audioInputDeviceName"), inputName) << when;
+            EXPECT_EQ (state->getStringAttribute ("audioOutputDeviceName"), outputName) << when;
+        };
+
+        ASSERT_TRUE (present.deleteFile()) << "the card is pulled";
+        system->restartAudio();
+        EXPECT_EQ (system->getDeviceProblem(), problem);
+        EXPECT_TRUE (system->getStatusText().endsWith (" " + problem)) << system->getStatusText();
+        EXPECT_EQ (log.count (failedResetLine), 1) << log.lines.joinIntoString ("\n");
+
+        EXPECT_EQ (change.make (*system), awayError);
+        EXPECT_EQ (system->getDeviceProblem(), problem) << "until a device opens";
+        namesBothDevices ("after the change while away");
+
+        ASSERT_TRUE (present.create()) << "the card is back";
+        system->restartAudio();
+        EXPECT_TRUE (blocksArrive (10)) << system->getStatusText();
+        EXPECT_EQ (system->getDeviceProblem(), "");
+        EXPECT_EQ (system->getCurrentDeviceName (true), inputName);
+        EXPECT_EQ (system->getCurrentDeviceName (false), outputName);
+        EXPECT_EQ (system->getBufferSize(), change.bufferSize);
+        namesBothDevices ("once back");
+        if (const auto state = system->createStateXml())
+        {
+            EXPECT_EQ (state->getIntAttribute ("audioDeviceBufferSize"), change.bufferSize);
+        }
+        EXPECT_EQ (log.count (failedResetLine), 1) << log.lines.joinIntoString ("\n");
+        system.reset();
+    }
+}
+
+// The manager also announces a device to a callback added while that device
+// is not open; such a device has no thread that could have been refused.
+TEST_F (AlsaDeviceLayer, ADeviceThatDidNotOpenTellsNoRealtimeRefusal)
+{
+    ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card ("default", "")
+                                      + test::PrivateAlsaConfig::card ("busy", "busy true")));
+    ScopedRealtimeRefusal refusal;
+    auto system = makeSystem();
+    ASSERT_EQ (system->getInitialisationError(), "");
+
+    AlsaDevice busy ("Busy", "ALSA", "", "busy");
+    ASSERT_NE (busy.open ({}, 0b11, 48000.0, 256), "");
+    system->audioDeviceAboutToStart (&busy);
+    system->audioDeviceStopped();
+    EXPECT_FALSE (log.lines.joinIntoString ("\n").contains ("real-time priority")) << log.lines.joinIntoString ("\n");
+
+    // The line is still there for the device that is refused.
+    ASSERT_EQ (system->startAudio(), "");
+    EXPECT_TRUE (blocksArrive (10));
+    EXPECT_EQ (log.count ("  - The audio thread runs without real-time priority (Operation not permitted): the "
+                          "audio may drop out while the computer is busy"),
+               1)
+        << log.lines.joinIntoString ("\n");
     system.reset();
 }
 } // namespace corvane

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 
 // The ALSA device on the stand-in sound card (tests/Support/AlsaTestCard),
 // which offers only what its definition in the test's own ALSA configuration
@@ -166,30 +167,34 @@ TEST (AlsaDeviceOnCard, OffersTheRatesInputAndOutputShare)
     EXPECT_EQ (device.getAvailableSampleRates(), juce::Array<double> ({ 48000.0, 96000.0 }));
 }
 
-// Each buffer holds the two periods of silence the output keeps ahead and
-// the period being moved; the room is asked for before the period is chosen.
-TEST (AlsaDeviceOnCard, ABufferThatCannotHoldTheSilenceAheadAndAPeriodIsRefusedInNumbers)
+// The output's buffer holds the two periods of silence it keeps ahead; where
+// the card allows, also the period being moved, so that each block is written
+// at once (the output latency shows which). The input keeps nothing ahead.
+TEST (AlsaDeviceOnCard, AnOutputBufferThatCannotHoldTheSilenceAheadIsRefusedInNumbers)
 {
     struct Case
     {
         const char* name;
         juce::String inputOptions, outputOptions; // "" for no PCM that way
         juce::String error;                       // "" when it must play
-        int maxPeriod;                            // the period it plays with at most
+        int period;                               // the period it plays with
+        int outputLatency;                        // frames the output holds besides the period; -1: not judged
     };
     const juce::String one = "formats FLOAT_LE\nchannels 2\nrealtime false\n";
     const Case cases[] = {
-        { "input of two periods", one + "periods_max 2", "",
-          "The input device \"in\" cannot buffer 3 periods, 2 ahead of the one being moved (it holds at most 2)", 0 },
-        { "output of two periods", "", one + "periods_max 2",
-          "The output device \"out\" cannot buffer 3 periods, 2 ahead of the one being moved (it holds at most 2)", 0 },
-        { "output smaller than the input's three periods", one, one + "buffer_max 512",
-          "The output device \"out\" cannot buffer 768 frames, 2 periods of 256 ahead of the one being moved (it holds "
-          "at most 512): choose a smaller buffer size",
-          0 },
-        { "output of exactly three of the input's periods", one, one + "buffer_max 768", "", 256 },
-        { "input of exactly three periods", one + "buffer_max 768", one, "", 256 },
-        { "input that holds three smaller periods", one + "buffer_max 512", one, "", 512 / 3 },
+        { "input of two periods", one + "periods_max 2", "", "", 256, -1 },
+        { "output of two periods", "", one + "periods_max 2", "", 256, 256 },
+        { "output of one period", "", one + "periods_min 1\nperiods_max 1",
+          "The output device \"out\" cannot buffer 2 periods (it holds at most 1)", 0, -1 },
+        { "output smaller than the input's two periods", one, one + "buffer_max 384",
+          "The output device \"out\" cannot buffer 512 frames, 2 periods of 256 played ahead (it holds at most 384): "
+          "choose a smaller buffer size",
+          0, -1 },
+        { "output of exactly two of the input's periods", one, one + "buffer_max 512", "", 256, 256 },
+        { "output of exactly three of the input's periods", one, one + "buffer_max 768", "", 256, 512 },
+        { "output of two periods beside an input", one, one + "periods_max 2", "", 256, 256 },
+        { "input of exactly two periods", one + "buffer_max 512", one, "", 256, 768 },
+        { "input of exactly three periods", one + "buffer_max 768", one, "", 256, 768 },
     };
 
     for (const auto& c : cases)
@@ -206,8 +211,11 @@ TEST (AlsaDeviceOnCard, ABufferThatCannotHoldTheSilenceAheadAndAPeriodIsRefusedI
             EXPECT_FALSE (device.isOpen());
             continue;
         }
-        EXPECT_LE (device.getCurrentBufferSizeSamples(), c.maxPeriod);
-        EXPECT_GE (device.getCurrentBufferSizeSamples(), 64);
+        EXPECT_EQ (device.getCurrentBufferSizeSamples(), c.period);
+        if (c.outputLatency >= 0)
+        {
+            EXPECT_EQ (device.getOutputLatencyInSamples(), c.outputLatency);
+        }
         EXPECT_TRUE (playsBlocks (device));
     }
 }
@@ -249,6 +257,110 @@ TEST (AlsaDeviceOnCard, AnOutputWithPeriodsOfItsOwnPlaysTheInputInOrder)
                                               AlsaIoThread::prefillPeriods * 256);
         EXPECT_GE (played.rampFrames, 30 * 256);
         EXPECT_EQ (played.framesOff, 0) << "each input frame played after the silence kept ahead, in order";
+    }
+}
+
+/** What a card's output file holds of a ramp that the input started afresh at
+    every start of the streams. Each start writes `delay` frames of silence
+    and then, frame by frame, the input from its start; so within a run each
+    frame k after the start must be silence for k < delay and the input's
+    frame k - delay after that. The first run may hold more silence: the
+    device plays the input as silence until the callback comes. A frame that
+    fits neither its run nor a new run's start counts as off. */
+struct RunsOfRamp
+{
+    int runs = 0, rampFrames = 0, framesOff = 0;
+};
+
+RunsOfRamp judgeRunsOfRamp (const std::vector<float>& written, int channels, int delay,
+                            const std::function<float (int)>& inputAt)
+{
+    RunsOfRamp result;
+    size_t runStart = 0;
+    bool rampSeen = false;
+    const size_t frames = written.size() / (size_t) channels;
+    auto expected = [&] (size_t frame) {
+        const auto k = (int) (frame - runStart);
+        return k < delay ? 0.0f : inputAt (k - delay);
+    };
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const float x = written[i * (size_t) channels];
+        if (std::abs (x - expected (i)) <= 1.0e-6f)
+        {
+            rampSeen = rampSeen || x != 0.0f;
+            result.rampFrames += x != 0.0f ? 1 : 0;
+            continue;
+        }
+        if (x == 0.0f && ! rampSeen)
+            continue; // the first run's input before the callback came played as silence
+        if (x == 0.0f)
+        {
+            // The streams started again: its silence begins here.
+            runStart = i;
+            ++result.runs;
+            continue;
+        }
+        ++result.framesOff;
+    }
+    result.runs += rampSeen ? 1 : 0;
+    return result;
+}
+
+// Cards that fix their buffer at two periods (as some professional cards do)
+// open and play: the output starts with its buffer full of silence and each
+// block is written as soon as a period has played. Cards that hold more keep
+// the same two periods of silence ahead, so the delay from input to output
+// is two periods whatever the buffer. The card runs at its clock's pace in
+// 32-bit integers, non-interleaved, and runs out once, which the device
+// recovers from; a busy machine may add xruns of its own, so each run of the
+// streams is judged, not their number.
+TEST (AlsaDeviceOnCard, ACardOfTwoPeriodsPlaysTheInputInOrderTwoPeriodsLate)
+{
+    struct Case
+    {
+        int periods, period;
+    };
+    const Case cases[] = { { 2, 64 }, { 2, 256 }, { 2, 1024 }, { 3, 256 }, { 4, 256 } };
+    // Never exactly 0, so silence tells where the streams started again.
+    auto inputAt = [] (int frame) { return ((float) (frame % rampLength) + 0.5f) / (float) rampLength - 0.5f; };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.periods) + " periods of " + juce::String (c.period));
+        test::PrivateAlsaConfig alsa;
+        const auto in = alsa.getFolder().getChildFile ("in.raw");
+        const auto out = alsa.getFolder().getChildFile ("out.raw");
+        std::vector<float> input;
+        for (int f = 0; f < 48000; ++f)
+            input.insert (input.end(), 2, inputAt (f));
+        ASSERT_TRUE (test::PrivateAlsaConfig::writeFloats (in, input));
+        const auto periods = juce::String (c.periods);
+        ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card (
+            "card", "formats S32_LE\naccess noninterleaved\nchannels 2\nrates \"48000\"\nperiods_min " + periods
+                        + "\nperiods_max " + periods + "\nxrun_after 40\ninfile " + test::PrivateAlsaConfig::quoted (in)
+                        + "\noutfile " + test::PrivateAlsaConfig::quoted (out))));
+
+        AlsaDevice device ("Card", "ALSA", "card", "card");
+        ASSERT_EQ (openDevice (device, 2, 2, 48000.0, c.period), "");
+        EXPECT_EQ (device.getCurrentBufferSizeSamples(), c.period);
+        EXPECT_EQ (device.getCurrentBitDepth(), 32);
+        EXPECT_EQ (device.getOutputLatencyInSamples(), (c.periods - 1) * c.period);
+        PassThrough callback;
+        device.start (&callback);
+        ASSERT_TRUE (test::waitWithMessageLoop ([&] { return device.getXRunCount() >= 1; }, hangLimitMs))
+            << "the card runs out after 20 periods each way";
+        const int atXrun = callback.blocks.load();
+        EXPECT_TRUE (test::waitWithMessageLoop ([&] { return callback.blocks.load() >= atXrun + 40; }, hangLimitMs))
+            << "blocks flow again";
+        EXPECT_TRUE (device.isPlaying());
+        device.close();
+
+        const auto played = judgeRunsOfRamp (test::PrivateAlsaConfig::readFloats (out), 2,
+                                             AlsaIoThread::prefillPeriods * c.period, inputAt);
+        EXPECT_EQ (played.framesOff, 0) << "each input frame plays two periods after its run's start, in order";
+        EXPECT_GE (played.runs, 2) << "the run after the xrun";
+        EXPECT_GE (played.rampFrames, 40 * c.period);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <utility>
 
 namespace corvane
 {
@@ -166,5 +168,20 @@ TEST (AlsaDevice, APcmThatCannotOpenSaysWhy)
     EXPECT_TRUE (error.contains ("corvane_no_such_pcm")) << error;
     EXPECT_FALSE (device.isOpen());
     EXPECT_EQ (device.getLastError(), error);
+}
+
+// Only a card that went away is "disconnected"; errors of a call in the wrong
+// state keep ALSA's own words, so the log does not send the user to a cable.
+TEST (AlsaDevice, OnlyAMissingDeviceIsDescribedAsDisconnected)
+{
+    const std::pair<int, juce::String> cases[] = {
+        { -ENODEV, "device disconnected" },
+        { -ENXIO, "device disconnected" },
+        { -EBADFD, "File descriptor in bad state" },
+        { -ENOTTY, "Inappropriate ioctl for device" },
+        { -EIO, "Input/output error" },
+    };
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ (AlsaIoThread::describeFailure (error), text) << error;
 }
 } // namespace corvane

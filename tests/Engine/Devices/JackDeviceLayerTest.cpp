@@ -1,6 +1,7 @@
 #include "Engine/Devices/JuceAudioSystem.h"
 #include "Engine/DeviceLayerStubs.h"
 #include "Support/JackPatchbay.h"
+#include "Support/JackPortsClientProcess.h"
 #include "Support/PrivateJackServer.h"
 #include "Support/WaitWithMessageLoop.h"
 
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         server = std::make_unique<test::PrivateJackServer> ("corvane-test-" + juce::String ((int) ::getpid()), 48000,
-                                                            serverPeriod());
+                                                            serverPeriod(), captureChannels());
         if (! server->started())
             GTEST_SKIP() << "jackd is not installed or could not be started; install jackd2 to run this test";
 
@@ -59,6 +60,8 @@ protected:
 
     /** The server's period in frames. */
     virtual int serverPeriod() const { return 256; }
+    /** The dummy driver's capture ports; -1 for its default. */
+    virtual int captureChannels() const { return -1; }
 
     bool blocksArrive (int count)
     {
@@ -151,6 +154,52 @@ TEST_F (JackDeviceAtLongPeriod, EveryPeriodPlaysInPiecesTheEngineTakes)
     EXPECT_EQ (system.getBlocksPerSecond(), 47);
     system.watchDelivery();
     EXPECT_EQ (system.getDeviceProblem(), "");
+    system.stopAudio();
+}
+
+/** A server without sound card input, as PipeWire with only a virtual source. */
+class JackServerWithoutCapture : public JackDeviceOnPrivateServer
+{
+protected:
+    int captureChannels() const override { return 0; }
+};
+
+// With no input chosen the framework's JACK device registers no input port at
+// all, so nothing could be connected to one; choosing the input in the panel
+// is what works, and the notice says so.
+TEST_F (JackServerWithoutCapture, TheNoticeSaysToChooseTheInputAndChoosingAProgramConnectsIt)
+{
+    // Another program's output, there before the device layer lists the clients.
+    test::JackPortsClientProcess source (juce::File (CORVANE_JACK_PORTS_CLIENT_PATH),
+                                         { "--name", "Bass Source", "--outputs", "1" }, {});
+    ASSERT_TRUE (source.waitUntilReady()) << "the test's JACK client did not start";
+
+    test::RecordingLog log;
+    JuceAudioSystem system (engine, "Corvane", nullptr, &log, {}, std::make_unique<test::NoMidiPorts>());
+    ASSERT_EQ (system.getInitialisationError(), "");
+    ASSERT_EQ (system.getDeviceTypeName(), "JACK");
+    ASSERT_EQ (system.startAudio(), "");
+    ASSERT_TRUE (blocksArrive (10)) << system.getStatusText();
+
+    const juce::String notice = "The JACK server has no sound card input: choose the input in the audio panel";
+    EXPECT_EQ (system.getDeviceProblem(), notice);
+    EXPECT_TRUE (system.getStatusText().endsWith (" " + notice)) << system.getStatusText();
+    EXPECT_EQ (log.count ("  - " + notice), 1) << log.lines.joinIntoString ("\n");
+    EXPECT_EQ (system.getCurrentDeviceName (true), "");
+    const auto ports = source.askList ("ports");
+    ASSERT_TRUE (ports.contains ("Corvane:out_1")) << ports.joinIntoString ("\n");
+    for (const auto& port : ports)
+        EXPECT_FALSE (port.startsWith ("Corvane:in")) << port;
+
+    ASSERT_TRUE (system.getDeviceNames (true).contains ("Bass Source")) << system.getDeviceNames (true).joinIntoString (", ");
+    EXPECT_EQ (system.setDevices ("Bass Source", {}), "");
+    EXPECT_EQ (system.getCurrentDeviceName (true), "Bass Source");
+    EXPECT_EQ (system.getCurrentDeviceName (false), "system");
+    EXPECT_EQ (system.getDeviceProblem(), "");
+    EXPECT_TRUE (test::waitWithMessageLoop (
+        [&] { return source.ask ("connections Corvane:in_1") == "Bass Source:capture_1"; }, hangLimitMs))
+        << source.ask ("connections Corvane:in_1");
+    EXPECT_TRUE (blocksArrive (10)) << system.getStatusText();
     system.stopAudio();
 }
 

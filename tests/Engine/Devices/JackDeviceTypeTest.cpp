@@ -102,7 +102,7 @@ TEST_F (JackDefaultInputTest, WithoutASavedChoiceTheInputIsTheFirstSoundCard)
     EXPECT_EQ (framework->opened.size(), 1u);
 }
 
-TEST_F (JackDefaultInputTest, WithoutASoundCardTheInputIsLeftUnconnectedAndTheStatusSaysSo)
+TEST_F (JackDefaultInputTest, WithoutASoundCardNoInputIsOpenedAndTheStatusSaysToChooseOne)
 {
     // Only a sink: its monitor is the one client with outputs.
     const Server sinkOnly { { "Sink Monitor", "Firefox" }, { "Sink" }, {} };
@@ -111,8 +111,9 @@ TEST_F (JackDefaultInputTest, WithoutASoundCardTheInputIsLeftUnconnectedAndTheSt
     EXPECT_EQ (framework->lastOutput, "Sink");
     EXPECT_EQ (system->getCurrentDeviceName (true), "");
     EXPECT_EQ (system->getInputChannel(), -1);
-    EXPECT_TRUE (system->getDeviceProblem().contains ("left unconnected")) << system->getDeviceProblem();
-    EXPECT_TRUE (system->getStatusText().contains ("left unconnected")) << system->getStatusText();
+    const juce::String notice = "The JACK server has no sound card input: choose the input in the audio panel";
+    EXPECT_EQ (system->getDeviceProblem(), notice);
+    EXPECT_TRUE (system->getStatusText().endsWith (" " + notice)) << system->getStatusText();
 }
 
 TEST_F (JackDefaultInputTest, ASavedOrChosenInputStillWins)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace corvane
 {
 namespace
@@ -284,6 +286,116 @@ TEST (DeviceDelivery, ADeviceThatGivesNoBlocksIsReportedUntilItDeliversAgain)
     juce::Thread::sleep ((int) JuceAudioSystem::deliveryLimitMs + 100);
     system.watchDelivery();
     EXPECT_EQ (system.getDeviceProblem(), "");
+}
+
+// Each setter used while the chosen interface cannot open (a card that is
+// away), then the reset once it can: the change waits for that interface and
+// is saved with it, never as a choice of no devices.
+TEST_F (DeviceLayerTest, ASetterWhileTheDeviceCannotOpenChangesTheChosenDeviceAndTheResetOpensIt)
+{
+    struct Change
+    {
+        const char* name;
+        std::function<juce::String (JuceAudioSystem&)> make;
+        std::function<void (JuceAudioSystem&, const juce::XmlElement&)> check;
+    };
+    const Change changes[] = {
+        { "buffer size", [] (JuceAudioSystem& s) { return s.setBufferSize (1024); },
+          [] (JuceAudioSystem& s, const juce::XmlElement& state) {
+              EXPECT_EQ (s.getBufferSize(), 1024);
+              EXPECT_EQ (state.getIntAttribute ("audioDeviceBufferSize"), 1024);
+          } },
+        { "sample rate", [] (JuceAudioSystem& s) { return s.setSampleRate (48000, 64); },
+          [] (JuceAudioSystem& s, const juce::XmlElement& state) {
+              EXPECT_EQ (s.getSampleRate(), 48000);
+              EXPECT_EQ (s.getBufferSize(), 64);
+              EXPECT_EQ (state.getIntAttribute ("audioDeviceRate"), 48000);
+          } },
+        { "input channel", [] (JuceAudioSystem& s) { return s.setInputChannel (2); },
+          [] (JuceAudioSystem& s, const juce::XmlElement& state) {
+              EXPECT_EQ (s.getInputChannel(), 2);
+              EXPECT_EQ (state.getStringAttribute ("audioDeviceInChans"), "100");
+          } },
+        { "output pair", [] (JuceAudioSystem& s) { return s.setOutputChannelPair (2); },
+          [] (JuceAudioSystem& s, const juce::XmlElement& state) {
+              EXPECT_EQ (s.getOutputChannelPair(), 2);
+              EXPECT_EQ (state.getStringAttribute ("audioDeviceOutChans"), "1100");
+          } },
+    };
+    const juce::String cannotOpen = "The audio device could not open: Can't open the audio device!";
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        open (4, 4);
+        type->refusesToOpen = true;
+        system->restartAudio();
+        EXPECT_TRUE (system->getDeviceProblem().startsWith (cannotOpen)) << system->getDeviceProblem();
+        EXPECT_EQ (system->getBufferSize(), 0) << "no device";
+
+        EXPECT_NE (change.make (*system), "");
+        EXPECT_TRUE (system->getDeviceProblem().startsWith (cannotOpen)) << system->getDeviceProblem();
+        const auto stateWhileAway = system->createStateXml();
+        ASSERT_NE (stateWhileAway, nullptr) << "the saved state is gone";
+        EXPECT_EQ (stateWhileAway->getStringAttribute ("audioOutputDeviceName"), "Interface A");
+
+        type->refusesToOpen = false;
+        system->restartAudio();
+        EXPECT_EQ (system->getDeviceProblem(), "");
+        EXPECT_EQ (system->getCurrentDeviceName (false), "Interface A");
+        device().runBlock (system->getBufferSize());
+        EXPECT_EQ (engine.blocks, 1) << "the engine is still handed the blocks";
+        const auto state = system->createStateXml();
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getStringAttribute ("audioInputDeviceName"), "Interface A");
+        EXPECT_EQ (state->getStringAttribute ("audioOutputDeviceName"), "Interface A");
+        change.check (*system, *state);
+        system.reset();
+        engine.blocks = 0;
+    }
+}
+
+// The saved interface cannot open at start and neither can any other: the
+// error is shown, the saved choice is kept, and audio starts once the reset
+// opens it, with the buffer size chosen meanwhile.
+TEST (DeviceLayerStart, ASavedDeviceThatCannotOpenAtStartIsShownKeptAndOpenedByTheReset)
+{
+    juce::ScopedJuceInitialiser_GUI messageManager;
+    RecordingEngine engine;
+    test::RecordingLog log;
+    test::ManualDeviceType* type = nullptr;
+    juce::XmlElement saved ("DEVICESETUP");
+    saved.setAttribute ("deviceType", "Manual");
+    saved.setAttribute ("audioOutputDeviceName", "Interface B");
+    saved.setAttribute ("audioInputDeviceName", "Interface B");
+    JuceAudioSystem system (
+        engine, "Corvane", &saved, &log,
+        [&type] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
+            types.add (type = new test::ManualDeviceType (1, 2));
+            type->refusesToOpen = true;
+        },
+        std::make_unique<test::NoMidiPorts>());
+
+    const juce::String cannotOpen = "The audio device could not open: Can't open the audio device!";
+    EXPECT_NE (system.getInitialisationError(), "");
+    EXPECT_TRUE (system.getDeviceProblem().startsWith (cannotOpen)) << system.getDeviceProblem();
+    EXPECT_TRUE (system.getStatusText().contains (cannotOpen)) << system.getStatusText();
+    EXPECT_TRUE (system.startAudio().startsWith ("Can't open the audio device!"));
+    EXPECT_TRUE (system.setBufferSize (1024).startsWith ("Can't open the audio device!"));
+    ASSERT_NE (system.createStateXml(), nullptr);
+    EXPECT_EQ (system.createStateXml()->getStringAttribute ("audioOutputDeviceName"), "Interface B");
+
+    type->refusesToOpen = false;
+    system.restartAudio();
+    ASSERT_NE (type->lastCreated, nullptr);
+    EXPECT_EQ (type->lastCreated->getName(), "Interface B");
+    EXPECT_EQ (system.getBufferSize(), 1024);
+    EXPECT_EQ (system.getDeviceProblem(), "");
+    EXPECT_EQ (system.getInitialisationError(), "");
+    type->lastCreated->runBlock (1024);
+    EXPECT_EQ (engine.blocks, 1) << "the start made while nothing opened hands the blocks over";
+    ASSERT_NE (system.createStateXml(), nullptr);
+    EXPECT_EQ (system.createStateXml()->getStringAttribute ("audioOutputDeviceName"), "Interface B");
+    EXPECT_EQ (system.createStateXml()->getIntAttribute ("audioDeviceBufferSize"), 1024);
 }
 
 TEST_F (DeviceLayerTest, MidiInputByName)
