@@ -57,7 +57,8 @@ struct CardRun
     both directions again, the input at the clip's beginning wherever the
     output stands, and a run begins where the card's log says the output
     stood. Each note is judged at its first place after recognition is on
-    that lies within one run, so a restart costs no note. */
+    that lies within one run, clear of the run's start, so a restart costs a
+    note only that one place. */
 class ProgramOnAlsaCard : public test::ControllerFixture, public ::testing::WithParamInterface<CardBuffer>
 {
 protected:
