@@ -287,7 +287,7 @@ static int cardPrepare (snd_pcm_ioplug_t* io)
     card->moved = card->ticks = card->frozenPosition = 0;
     card->lastPointer = 0;
     card->xrunPending = 0;
-    logLine (card, "prepare");
+    logLine (card, "prepare %s %llu", streamName (card), (unsigned long long) card->movedTotal);
     syncReady (card);
     return 0;
 }

@@ -82,7 +82,9 @@
  *   logfile PATH         appends a line per event: "open playback",
  *                        "hw_params S16_LE interleaved 2 48000 256 1024"
  *                        (format, access, channels, rate, period and buffer
- *                        frames), "prepare", "start", "stop", "xrun",
+ *                        frames), "prepare playback 4096" (the direction and
+ *                        the frames moved since the open: for playback, how
+ *                        many outfile holds), "start", "stop", "xrun",
  *                        "disconnect", "close"
  *
  * Errors are negative errno values, as a card's: an unknown option or a bad
