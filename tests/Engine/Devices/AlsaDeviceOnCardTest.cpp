@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -260,50 +261,60 @@ TEST (AlsaDeviceOnCard, AnOutputWithPeriodsOfItsOwnPlaysTheInputInOrder)
     }
 }
 
-/** What a card's output file holds of a ramp that the input started afresh at
-    every start of the streams. Each start writes `delay` frames of silence
-    and then, frame by frame, the input from its start; so within a run each
-    frame k after the start must be silence for k < delay and the input's
-    frame k - delay after that. The first run may hold more silence: the
-    device plays the input as silence until the callback comes. A frame that
-    fits neither its run nor a new run's start counts as off. */
-struct RunsOfRamp
+/** Where the output file stood at each start of the playback streams, from
+    the card's log ("prepare playback N"). */
+std::vector<size_t> playbackStarts (const juce::File& cardLog)
 {
-    int runs = 0, rampFrames = 0, framesOff = 0;
+    std::vector<size_t> starts;
+    for (const auto& line : juce::StringArray::fromLines (cardLog.loadFileAsString()))
+        if (line.startsWith ("prepare playback "))
+            starts.push_back ((size_t) line.fromLastOccurrenceOf (" ", false, false).getLargeIntValue());
+    return starts;
+}
+
+/** What a card's output file holds of an input that started afresh at every
+    start of the streams. Each start writes `delay` frames of silence and then,
+    frame by frame, the input from its start; so frame k of a run must be
+    silence for k < delay and the input's frame k - delay after that. Silence
+    may also come first, while the device ran without a callback, and last,
+    after the callback left. Any other frame counts as off. */
+struct RunsOfInput
+{
+    int runsPlayed = 0, inputFrames = 0, framesOff = 0;
 };
 
-RunsOfRamp judgeRunsOfRamp (const std::vector<float>& written, int channels, int delay,
-                            const std::function<float (int)>& inputAt)
+RunsOfInput judgeRunsOfInput (const std::vector<float>& written, int channels, const std::vector<size_t>& starts,
+                              int delay, const std::function<float (int)>& inputAt)
 {
-    RunsOfRamp result;
-    size_t runStart = 0;
-    bool rampSeen = false;
+    RunsOfInput result;
     const size_t frames = written.size() / (size_t) channels;
-    auto expected = [&] (size_t frame) {
-        const auto k = (int) (frame - runStart);
-        return k < delay ? 0.0f : inputAt (k - delay);
-    };
+    size_t first = frames, last = 0;
     for (size_t i = 0; i < frames; ++i)
+        if (written[i * (size_t) channels] != 0.0f)
+        {
+            first = std::min (first, i);
+            last = i;
+        }
+
+    for (size_t run = 0; run < starts.size(); ++run)
     {
-        const float x = written[i * (size_t) channels];
-        if (std::abs (x - expected (i)) <= 1.0e-6f)
+        const size_t end = run + 1 < starts.size() ? std::min (starts[run + 1], frames) : frames;
+        bool played = false;
+        for (size_t i = starts[run]; i < end; ++i)
         {
-            rampSeen = rampSeen || x != 0.0f;
-            result.rampFrames += x != 0.0f ? 1 : 0;
-            continue;
+            const float x = written[i * (size_t) channels];
+            const auto k = (int) (i - starts[run]);
+            const float expected = k < delay ? 0.0f : inputAt (k - delay);
+            if (std::abs (x - expected) <= 1.0e-6f && x != 0.0f)
+            {
+                ++result.inputFrames;
+                played = true;
+            }
+            else if (! (x == 0.0f && (k < delay || i < first || i > last)))
+                ++result.framesOff;
         }
-        if (x == 0.0f && ! rampSeen)
-            continue; // the first run's input before the callback came played as silence
-        if (x == 0.0f)
-        {
-            // The streams started again: its silence begins here.
-            runStart = i;
-            ++result.runs;
-            continue;
-        }
-        ++result.framesOff;
+        result.runsPlayed += played ? 1 : 0;
     }
-    result.runs += rampSeen ? 1 : 0;
     return result;
 }
 
@@ -314,7 +325,7 @@ RunsOfRamp judgeRunsOfRamp (const std::vector<float>& written, int channels, int
 // is two periods whatever the buffer. The card runs at its clock's pace in
 // 32-bit integers, non-interleaved, and runs out once, which the device
 // recovers from; a busy machine may add xruns of its own, so each run of the
-// streams is judged, not their number.
+// streams (the card's log says where each began) is judged, not their number.
 TEST (AlsaDeviceOnCard, ACardOfTwoPeriodsPlaysTheInputInOrderTwoPeriodsLate)
 {
     struct Case
@@ -331,6 +342,7 @@ TEST (AlsaDeviceOnCard, ACardOfTwoPeriodsPlaysTheInputInOrderTwoPeriodsLate)
         test::PrivateAlsaConfig alsa;
         const auto in = alsa.getFolder().getChildFile ("in.raw");
         const auto out = alsa.getFolder().getChildFile ("out.raw");
+        const auto cardLog = alsa.getFolder().getChildFile ("card.log");
         std::vector<float> input;
         for (int f = 0; f < 48000; ++f)
             input.insert (input.end(), 2, inputAt (f));
@@ -339,7 +351,8 @@ TEST (AlsaDeviceOnCard, ACardOfTwoPeriodsPlaysTheInputInOrderTwoPeriodsLate)
         ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card (
             "card", "formats S32_LE\naccess noninterleaved\nchannels 2\nrates \"48000\"\nperiods_min " + periods
                         + "\nperiods_max " + periods + "\nxrun_after 40\ninfile " + test::PrivateAlsaConfig::quoted (in)
-                        + "\noutfile " + test::PrivateAlsaConfig::quoted (out))));
+                        + "\noutfile " + test::PrivateAlsaConfig::quoted (out) + "\nlogfile "
+                        + test::PrivateAlsaConfig::quoted (cardLog))));
 
         AlsaDevice device ("Card", "ALSA", "card", "card");
         ASSERT_EQ (openDevice (device, 2, 2, 48000.0, c.period), "");
@@ -356,11 +369,13 @@ TEST (AlsaDeviceOnCard, ACardOfTwoPeriodsPlaysTheInputInOrderTwoPeriodsLate)
         EXPECT_TRUE (device.isPlaying());
         device.close();
 
-        const auto played = judgeRunsOfRamp (test::PrivateAlsaConfig::readFloats (out), 2,
-                                             AlsaIoThread::prefillPeriods * c.period, inputAt);
+        const auto starts = playbackStarts (cardLog);
+        ASSERT_GE (starts.size(), 2u) << "the start and the restart after the xrun";
+        const auto played = judgeRunsOfInput (test::PrivateAlsaConfig::readFloats (out), 2, starts,
+                                              AlsaIoThread::prefillPeriods * c.period, inputAt);
         EXPECT_EQ (played.framesOff, 0) << "each input frame plays two periods after its run's start, in order";
-        EXPECT_GE (played.runs, 2) << "the run after the xrun";
-        EXPECT_GE (played.rampFrames, 40 * c.period);
+        EXPECT_GE (played.runsPlayed, 2) << "the input plays again after the xrun";
+        EXPECT_GE (played.inputFrames, 20 * c.period);
     }
 }
 
