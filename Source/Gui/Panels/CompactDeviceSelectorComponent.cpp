@@ -135,8 +135,8 @@ void CompactDeviceSelectorComponent::refreshLatency()
     latencyList->setText (formatLatency (audioSystem->getBufferSize(), audioSystem->getSampleRate()));
     latencyList->setSelectedIndex (-1, false);
 
-    // A device that runs but delivers nothing (or a JACK input left unconnected)
-    // gets the same warning as no device, with the reason as its tip.
+    // A device that runs but delivers nothing (or a JACK server without an
+    // input) gets the same warning as no device, with the reason as its tip.
     const auto problem = audioSystem->getDeviceProblem();
     warningImage->setVisible (audioSystem->getBufferSize() == 0 || problem.isNotEmpty());
     warningImage->setTooltip (problem.isNotEmpty() ? problem : juce::String (bufferSizeTip));
@@ -193,8 +193,10 @@ void CompactDeviceSelectorComponent::buttonClicked (juce::Button* button)
     }
     else if (button == resetButton.get())
     {
+        // The reset gives no answer of its own: a device that did not open
+        // is told by its problem, not logged as "- No errors".
         audioSystem->restartAudio();
-        refresh();
+        refresh (audioSystem->getBufferSize() == 0 ? audioSystem->getDeviceProblem() : juce::String());
     }
 }
 

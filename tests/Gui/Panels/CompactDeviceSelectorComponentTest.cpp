@@ -271,6 +271,22 @@ TEST_F (DeviceSelectorTest, ResetRestartsTheDeviceThenReadsItBack)
     EXPECT_EQ (joined (logLinesAfter (before)), joined (juce::StringArray ("- No errors")));
 }
 
+TEST_F (DeviceSelectorTest, AResetThatOpensNoDeviceLogsWhyAndShowsTheWarning)
+{
+    buildWithFake();
+    auto& s = makeSelector();
+    fake->currentDevice = {}; // the card is away: the reset opens nothing
+    fake->problem = "The audio device could not open: The device \"default\" is not available.";
+    const int before = logLines().size();
+    s.buttonClicked (s.getResetButton());
+    EXPECT_EQ (joined (fake->calls), joined (juce::StringArray ("restartAudio")));
+    EXPECT_EQ (joined (logLinesAfter (before)),
+               joined (juce::StringArray ("- Error: The audio device could not open: The device \"default\" is not "
+                                          "available.")));
+    EXPECT_TRUE (s.getWarningImage().isVisible());
+    EXPECT_EQ (s.getWarningImage().getTooltip(), fake->problem);
+}
+
 TEST_F (DeviceSelectorTest, WithoutAnAudioSystemOnlyTheGainRowWorks)
 {
     buildWithoutAudio();
