@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,6 +50,20 @@ protected:
     {
         environment.reset();
         dataHome.deleteRecursively();
+    }
+
+    /** Whether the condition came true within the timeout, which only tells
+        a hang: a loaded machine may hold a healthy program back for seconds. */
+    static bool eventually (const std::function<bool()>& condition, int timeoutMs = 60000)
+    {
+        const auto waitStarted = juce::Time::getMillisecondCounter();
+        while ((int) (juce::Time::getMillisecondCounter() - waitStarted) < timeoutMs)
+        {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+        return condition();
     }
 
     TarnwickInterface::AudioSystemFactory audioSystems()

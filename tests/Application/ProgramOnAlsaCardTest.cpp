@@ -155,20 +155,6 @@ protected:
         });
     }
 
-    /** Whether the condition came true within the timeout, which only tells
-        a hang: a loaded machine may hold a healthy program back for seconds. */
-    static bool eventually (const std::function<bool()>& condition, int timeoutMs = hangLimitMs)
-    {
-        const auto waitStarted = juce::Time::getMillisecondCounter();
-        while ((int) (juce::Time::getMillisecondCounter() - waitStarted) < timeoutMs)
-        {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        }
-        return condition();
-    }
-
     juce::StringArray cardLog() const
     {
         juce::StringArray lines;

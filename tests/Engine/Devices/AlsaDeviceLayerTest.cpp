@@ -75,6 +75,35 @@ protected:
         return test::waitWithMessageLoop ([&] { return engine.blocks.load() >= start + count; }, hangLimitMs);
     }
 
+    /** ALSA's default is a card that is there while `present` exists (a USB
+        card plugged in); the device names the settings give it, listed while
+        it is there, and a saved state that chooses them. */
+    struct PluggableCard
+    {
+        juce::File present;
+        juce::String inputName, outputName;
+        juce::XmlElement savedState { "DEVICESETUP" };
+    };
+
+    void makePluggableCard (PluggableCard& card, int savedBufferSize)
+    {
+        card.present = alsa.getFolder().getChildFile ("present");
+        ASSERT_TRUE (card.present.create());
+        ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card (
+            "default", "present_file " + test::PrivateAlsaConfig::quoted (card.present))));
+        AlsaDeviceType listing;
+        listing.scanForDevices();
+        ASSERT_EQ (listing.getDeviceNames (true).size(), 1);
+        ASSERT_EQ (listing.getDeviceNames (false).size(), 1);
+        card.inputName = listing.getDeviceNames (true)[0];
+        card.outputName = listing.getDeviceNames (false)[0];
+        card.savedState.setAttribute ("deviceType", "ALSA");
+        card.savedState.setAttribute ("audioInputDeviceName", card.inputName);
+        card.savedState.setAttribute ("audioOutputDeviceName", card.outputName);
+        card.savedState.setAttribute ("audioDeviceRate", 48000.0);
+        card.savedState.setAttribute ("audioDeviceBufferSize", savedBufferSize);
+    }
+
     juce::ScopedJuceInitialiser_GUI messageManager;
     test::PrivateAlsaConfig alsa;
     test::BlockCountingEngine engine;
@@ -182,35 +211,19 @@ TEST_F (AlsaDeviceLayer, ARefusedRealtimePriorityIsLoggedOnce)
     EXPECT_TRUE (log.lines[log.lines.indexOf (line) - 1].startsWith ("Starting device: ")) << "told with the start";
     system.reset();
 }
+
 // The user's case: the panel's reset pressed while a USB card is unplugged,
 // then a setting changed before the card is back. The manager forgets the
 // devices when an open fails; taken from it, the change would close
 // everything without an error and save empty device names as the choice.
 TEST_F (AlsaDeviceLayer, AChangeWhileTheCardIsAwayFailsVisiblyAndTheResetOpensItOnceBack)
 {
-    const auto present = alsa.getFolder().getChildFile ("present");
-    ASSERT_TRUE (present.create());
-    ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card (
-        "default", "present_file " + test::PrivateAlsaConfig::quoted (present))));
-
-    // The devices as the settings name them, listed while the card is there.
-    juce::StringArray inputs, outputs;
-    {
-        AlsaDeviceType listing;
-        listing.scanForDevices();
-        inputs = listing.getDeviceNames (true);
-        outputs = listing.getDeviceNames (false);
-    }
-    ASSERT_EQ (inputs.size(), 1);
-    ASSERT_EQ (outputs.size(), 1);
-    const auto inputName = inputs[0], outputName = outputs[0];
+    PluggableCard card;
+    ASSERT_NO_FATAL_FAILURE (makePluggableCard (card, 256));
+    const auto& present = card.present;
+    const auto& saved = card.savedState;
+    const auto inputName = card.inputName, outputName = card.outputName;
     ASSERT_NE (inputName, outputName) << "choosing the input alone must leave the output to the layer";
-    juce::XmlElement saved ("DEVICESETUP");
-    saved.setAttribute ("deviceType", "ALSA");
-    saved.setAttribute ("audioInputDeviceName", inputName);
-    saved.setAttribute ("audioOutputDeviceName", outputName);
-    saved.setAttribute ("audioDeviceRate", 48000.0);
-    saved.setAttribute ("audioDeviceBufferSize", 256);
 
     const juce::String awayError = "The device \"default\" is not available.";
     const auto problem = "The audio device could not open: " + awayError;
@@ -276,24 +289,11 @@ TEST_F (AlsaDeviceLayer, AChangeWhileTheCardIsAwayFailsVisiblyAndTheResetOpensIt
 // choice stays, and the reset finds and opens it once it is plugged in.
 TEST_F (AlsaDeviceLayer, ASavedCardAwayAtTheStartOpensWithTheResetOncePluggedIn)
 {
-    const auto present = alsa.getFolder().getChildFile ("present");
-    ASSERT_TRUE (present.create());
-    ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card (
-        "default", "present_file " + test::PrivateAlsaConfig::quoted (present))));
-    juce::String inputName, outputName;
-    {
-        AlsaDeviceType listing;
-        listing.scanForDevices();
-        inputName = listing.getDeviceNames (true)[0];
-        outputName = listing.getDeviceNames (false)[0];
-    }
-    ASSERT_TRUE (inputName.isNotEmpty() && outputName.isNotEmpty());
-    juce::XmlElement saved ("DEVICESETUP");
-    saved.setAttribute ("deviceType", "ALSA");
-    saved.setAttribute ("audioInputDeviceName", inputName);
-    saved.setAttribute ("audioOutputDeviceName", outputName);
-    saved.setAttribute ("audioDeviceRate", 48000.0);
-    saved.setAttribute ("audioDeviceBufferSize", 512);
+    PluggableCard card;
+    ASSERT_NO_FATAL_FAILURE (makePluggableCard (card, 512));
+    const auto& present = card.present;
+    const auto& saved = card.savedState;
+    const auto inputName = card.inputName, outputName = card.outputName;
 
     ASSERT_TRUE (present.deleteFile());
     auto system = makeSystem (&saved);
