@@ -38,6 +38,14 @@ public:
 class ControllerFixture : public ::testing::Test
 {
 protected:
+    // A controller that a derived fixture holds is destroyed after TearDown and
+    // writes its log and settings as it goes, making the folder anew.
+    ~ControllerFixture() override
+    {
+        if (dataHome != juce::File())
+            dataHome.deleteRecursively();
+    }
+
     void SetUp() override
     {
         dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
