@@ -165,13 +165,14 @@ private:
     BlockSplitter splitter;
 };
 
-/** A device type of two ManualDevices, "Interface A" and "Interface B"; remembers the last one made. */
+/** A device type of two ManualDevices, "Interface A" (the default) and
+    "Interface B"; remembers the last one made. */
 class ManualDeviceType final : public juce::AudioIODeviceType
 {
 public:
     ManualDeviceType (int ins, int outs) : juce::AudioIODeviceType ("Manual"), numIns (ins), numOuts (outs) {}
     void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Interface A", "Interface B" }; }
+    juce::StringArray getDeviceNames (bool) const override { return listed; }
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice* d, bool) const override
     {
@@ -181,7 +182,7 @@ public:
     juce::AudioIODevice* createDevice (const juce::String& out, const juce::String& in) override
     {
         const auto name = out.isNotEmpty() ? out : in;
-        if (refusesToOpen || ! getDeviceNames (false).contains (name))
+        if (refusesToOpen || away.contains (name) || ! getDeviceNames (false).contains (name))
             return nullptr;
         lastCreated = new ManualDevice (name, numIns, numOuts);
         lastCreated->cutsLongBlocks = cutsLongBlocks;
@@ -189,7 +190,9 @@ public:
     }
 
     ManualDevice* lastCreated = nullptr;
+    juce::StringArray listed { "Interface A", "Interface B" };
     bool refusesToOpen = false; // a machine whose interface is listed but cannot be opened
+    juce::StringArray away;     // listed interfaces that cannot be opened (cards unplugged)
     bool cutsLongBlocks = false; // devices made from now on hand long blocks over in pieces
 
 private:

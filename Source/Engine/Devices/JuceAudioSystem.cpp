@@ -6,6 +6,7 @@
 #include "Engine/Processors/Processor2.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace corvane
 {
@@ -28,6 +29,22 @@ bool jackServerAnswers (juce::AudioIODeviceType& jack)
 bool namesDevices (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
     return setup.inputDeviceName.isNotEmpty() || setup.outputDeviceName.isNotEmpty();
+}
+
+bool sameDevices (const juce::AudioDeviceManager::AudioDeviceSetup& a, const juce::AudioDeviceManager::AudioDeviceSetup& b)
+{
+    return a.inputDeviceName == b.inputDeviceName && a.outputDeviceName == b.outputDeviceName;
+}
+
+/** What the program asks of a device nobody chose: 44.1 kHz, 256 samples, the default channels. */
+juce::AudioDeviceManager::AudioDeviceSetup preferredSetup()
+{
+    juce::AudioDeviceManager::AudioDeviceSetup preferred;
+    preferred.sampleRate = 44100.0;
+    preferred.bufferSize = 256;
+    preferred.useDefaultInputChannels = true;
+    preferred.useDefaultOutputChannels = true;
+    return preferred;
 }
 
 /** The setup a saved state asks for, read as the device manager reads it. */
@@ -81,11 +98,7 @@ JuceAudioSystem::JuceAudioSystem (Processor2& e, const juce::String& productName
     inputBlock.setSize (2, maxBlockSize);
     outputBlock.setSize (2, maxBlockSize);
 
-    juce::AudioDeviceManager::AudioDeviceSetup preferred;
-    preferred.sampleRate = 44100.0;
-    preferred.bufferSize = 256;
-    preferred.useDefaultInputChannels = true;
-    preferred.useDefaultOutputChannels = true;
+    const auto preferred = preferredSetup();
 
     // The JACK type must know the saved input before the device manager
     // chooses, or a saved choice of another program's outputs would not open.
@@ -99,23 +112,26 @@ JuceAudioSystem::JuceAudioSystem (Processor2& e, const juce::String& productName
 
     // The manager would fall back to the default devices by itself when the
     // saved ones do not open, but then answers with the fallback's result
-    // alone: no error at all when there is no default device either. The
-    // same fallback is made here so that the saved devices' error is kept.
+    // alone (no error at all when there is no default device either) and
+    // takes the fallback for the choice. The fallback is made here instead,
+    // so that the saved devices stay the choice and their error is told.
     const bool stateSaved = savedState != nullptr && savedState->hasTagName ("DEVICESETUP");
     const auto firstError = deviceManager.initialise (1, 2, savedState, false, {}, &preferred);
     initialisationError = firstError;
-    if (firstError.isNotEmpty() && stateSaved)
-        initialisationError = deviceManager.initialise (1, 2, nullptr, false);
-
-    auto* device = deviceManager.getCurrentAudioDevice();
-    const bool opened = device != nullptr && device->isOpen();
-    openError = opened ? juce::String() : (firstError.isNotEmpty() ? firstError : initialisationError);
-    // Saved devices that are away stay the choice, for a reset once they are back.
-    const auto saved = stateSaved ? savedSetup (*savedState, preferred) : juce::AudioDeviceManager::AudioDeviceSetup();
-    if (! opened && namesDevices (saved))
+    const auto saved = stateSaved ? savedSetup (*savedState, preferred) : Setup();
+    if (firstError.isNotEmpty() && namesDevices (saved))
+    {
+        // Saved devices that are away stay the choice, for a reset once they are back.
         chosenSetup = saved;
+        fallBackFrom (firstError);
+    }
     else
+    {
+        if (firstError.isNotEmpty() && stateSaved)
+            initialisationError = deviceManager.initialise (1, 2, nullptr, false);
+        openError = deviceIsOpen() ? juce::String() : (firstError.isNotEmpty() ? firstError : initialisationError);
         keepChosenSetup (deviceManager.getAudioDeviceSetup());
+    }
     updateInputNotice();
 }
 
@@ -152,9 +168,26 @@ juce::String JuceAudioSystem::getDeviceProblem() const
         return "The audio device stopped: " + failure;
     if (openError.isNotEmpty())
         return "The audio device could not open: " + openError;
+    if (fallbackError.isNotEmpty())
+        if (auto* device = deviceManager.getCurrentAudioDevice())
+            return device->getName() + " plays in place of " + chosenDeviceName() + ", which could not open: "
+                   + fallbackError;
     if (notDelivering)
         return "The audio device delivers no audio";
+    if (audioStarted && ! deviceIsOpen())
+        return "No audio device is open";
     return inputNotice;
+}
+
+bool JuceAudioSystem::deviceIsOpen() const
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr && device->isOpen();
+}
+
+juce::String JuceAudioSystem::chosenDeviceName() const
+{
+    return chosenSetup.outputDeviceName.isNotEmpty() ? chosenSetup.outputDeviceName : chosenSetup.inputDeviceName;
 }
 
 juce::String JuceAudioSystem::deviceFailure() const
@@ -173,7 +206,7 @@ void JuceAudioSystem::updateInputNotice()
     inputNotice.clear();
     auto* device = deviceManager.getCurrentAudioDevice();
     if (currentJackType() != nullptr && device != nullptr && deviceManager.getAudioDeviceSetup().inputDeviceName.isEmpty())
-        inputNotice = jackType->hasPhysicalCapture() ? "No audio input is chosen: the input is left unconnected"
+        inputNotice = jackType->hasPhysicalCapture() ? "No audio input is chosen: choose the input in the audio panel"
                                                      : "The JACK server has no sound card input: choose the input in the audio panel";
 }
 
@@ -215,7 +248,34 @@ void JuceAudioSystem::watchDelivery()
     }
 }
 
-std::unique_ptr<juce::XmlElement> JuceAudioSystem::createStateXml() { return deviceManager.createStateXml(); }
+std::unique_ptr<juce::XmlElement> JuceAudioSystem::createStateXml()
+{
+    auto state = deviceManager.createStateXml();
+    // The manager saves only a setup that opened; a choice waiting for its
+    // card (or played by a fallback meanwhile) is what the next start must try.
+    if (! chosenSetupUnsaved || ! namesDevices (chosenSetup))
+        return state;
+    if (state == nullptr)
+        state = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+    state->setAttribute ("deviceType", getDeviceTypeName());
+    state->removeAttribute ("audioDeviceName");
+    state->setAttribute ("audioOutputDeviceName", chosenSetup.outputDeviceName);
+    state->setAttribute ("audioInputDeviceName", chosenSetup.inputDeviceName);
+    if (chosenSetup.sampleRate > 0)
+        state->setAttribute ("audioDeviceRate", chosenSetup.sampleRate);
+    if (chosenSetup.bufferSize > 0)
+        state->setAttribute ("audioDeviceBufferSize", chosenSetup.bufferSize);
+    for (const auto& [useDefault, channels, key] :
+         { std::tuple (chosenSetup.useDefaultInputChannels, chosenSetup.inputChannels, "audioDeviceInChans"),
+           std::tuple (chosenSetup.useDefaultOutputChannels, chosenSetup.outputChannels, "audioDeviceOutChans") })
+    {
+        if (useDefault)
+            state->removeAttribute (key);
+        else
+            state->setAttribute (key, channels.toString (2));
+    }
+    return state;
+}
 
 juce::String JuceAudioSystem::startAudio()
 {
@@ -230,6 +290,8 @@ juce::String JuceAudioSystem::startAudio()
     auto* device = deviceManager.getCurrentAudioDevice();
     if (device == nullptr || ! device->isOpen() || ! device->isPlaying())
         reopenChosenDevices();
+    if (fallbackError.isNotEmpty() && ! fallbackLogged)
+        logFallback();
     return openError;
 }
 
@@ -244,25 +306,76 @@ juce::String JuceAudioSystem::stopAudio()
 void JuceAudioSystem::restartAudio()
 {
     // The panel's reset has no answer of its own: the log keeps the failure.
-    if (const auto error = reopenChosenDevices(); error.isNotEmpty())
-        writeLog ("Audio Device Error: "
-                  + (chosenSetup.outputDeviceName.isNotEmpty() ? chosenSetup.outputDeviceName : chosenSetup.inputDeviceName)
-                  + " could not open: " + error);
+    const auto error = reopenChosenDevices();
+    if (fallbackError.isNotEmpty())
+        logFallback();
+    else if (error.isNotEmpty())
+        writeLog ("Audio Device Error: " + chosenDeviceName() + " could not open: " + error);
 }
 
-void JuceAudioSystem::keepChosenSetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
+void JuceAudioSystem::logFallback()
+{
+    fallbackLogged = true;
+    writeLog ("Audio Device Error: " + chosenDeviceName() + " could not open: " + fallbackError);
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        writeLog ("  - " + device->getName() + " plays in its place");
+}
+
+void JuceAudioSystem::keepChosenSetup (const Setup& setup)
 {
     if (namesDevices (setup))
         chosenSetup = setup;
 }
 
-juce::AudioDeviceManager::AudioDeviceSetup JuceAudioSystem::setupToChange() const
+JuceAudioSystem::Setup JuceAudioSystem::setupToChange() const
 {
     // A change made while no device is open (a buffer size while the card is
     // away) changes the devices last chosen. The manager's setup names none
-    // then, and taken as chosen it would be saved as the choice.
+    // then, or the defaults it failed to open in their place, and taken as
+    // chosen it would be saved as the choice.
     const auto setup = deviceManager.getAudioDeviceSetup();
-    return namesDevices (setup) ? setup : chosenSetup;
+    return namesDevices (setup) && deviceIsOpen() ? setup : chosenSetup;
+}
+
+JuceAudioSystem::Setup JuceAudioSystem::defaultDevicesSetup() const
+{
+    auto setup = chosenSetup;
+    if (setup.sampleRate <= 0 || setup.bufferSize <= 0)
+    {
+        const auto preferred = preferredSetup();
+        setup.sampleRate = setup.sampleRate > 0 ? setup.sampleRate : preferred.sampleRate;
+        setup.bufferSize = setup.bufferSize > 0 ? setup.bufferSize : preferred.bufferSize;
+    }
+    // The chosen channels may not exist on other devices.
+    setup.useDefaultInputChannels = true;
+    setup.useDefaultOutputChannels = true;
+    setup.inputDeviceName.clear();
+    setup.outputDeviceName.clear();
+    if (auto* type = deviceManager.getCurrentDeviceTypeObject())
+    {
+        setup.inputDeviceName = type->getDeviceNames (true)[type->getDefaultDeviceIndex (true)];
+        setup.outputDeviceName = type->getDeviceNames (false)[type->getDefaultDeviceIndex (false)];
+    }
+    return setup;
+}
+
+void JuceAudioSystem::fallBackFrom (const juce::String& chosenError)
+{
+    fallbackError.clear();
+    const auto fallback = defaultDevicesSetup();
+    if (namesDevices (fallback) && ! sameDevices (fallback, chosenSetup))
+    {
+        // Not a choice: the saved state keeps naming the chosen devices.
+        if (deviceManager.setAudioDeviceSetup (fallback, false).isEmpty() && deviceIsOpen())
+        {
+            fallbackError = chosenError;
+            fallbackLogged = false;
+            noteOpenAttempt ({});
+            return;
+        }
+        deviceManager.closeAudioDevice();
+    }
+    noteOpenAttempt (chosenError);
 }
 
 void JuceAudioSystem::noteOpenAttempt (const juce::String& error)
@@ -288,25 +401,42 @@ juce::String JuceAudioSystem::reopenChosenDevices()
 {
     // The manager forgets the device names when an open fails (a card that
     // is away) and would open nothing after that; the devices last chosen are
-    // kept here, so that a reset opens them once they are back.
-    keepChosenSetup (deviceManager.getAudioDeviceSetup());
+    // kept here, so that a reset opens them once they are back. A fallback
+    // that plays is not a choice.
+    if (fallbackError.isEmpty() && deviceIsOpen())
+        keepChosenSetup (deviceManager.getAudioDeviceSetup());
     deviceManager.closeAudioDevice();
+    fallbackError.clear();
+    // What the device opened now gives starts a new watch: the reset is what
+    // a user tries on a device that delivers nothing.
+    notDelivering = false;
+    lastDeliveryMs = juce::Time::getMillisecondCounter();
+
+    // A card that was away when the devices were listed (a USB interface
+    // plugged in after the start) is looked for again.
+    if (auto* alsa = dynamic_cast<AlsaDeviceType*> (deviceManager.getCurrentDeviceTypeObject());
+        alsa != nullptr && (! namesDevices (chosenSetup) || ! listsChosenDevices (*alsa)))
+    {
+        alsa->forgetScan();
+        alsa->scanForDevices();
+    }
+    // With nothing chosen (no device was there at the start) the default
+    // devices are tried, as at a first start.
+    if (! namesDevices (chosenSetup))
+        keepChosenSetup (defaultDevicesSetup());
+
     juce::String error;
     if (namesDevices (chosenSetup))
     {
-        // A card that was away when the devices were listed (a USB interface
-        // plugged in after the start) is looked for again.
-        if (auto* alsa = dynamic_cast<AlsaDeviceType*> (deviceManager.getCurrentDeviceTypeObject());
-            alsa != nullptr && ! listsChosenDevices (*alsa))
-        {
-            alsa->forgetScan();
-            alsa->scanForDevices();
-        }
         // A choice that did not open when it was made is saved now that it does.
         error = deviceManager.setAudioDeviceSetup (chosenSetup, chosenSetupUnsaved);
         if (error.isEmpty())
+        {
             chosenSetupUnsaved = false;
-        noteOpenAttempt (error);
+            noteOpenAttempt (error);
+        }
+        else
+            fallBackFrom (error);
     }
     updateInputNotice();
     return error;
@@ -373,16 +503,23 @@ int JuceAudioSystem::getBufferSize()
     return device != nullptr ? device->getCurrentBufferSizeSamples() : 0;
 }
 
-juce::String JuceAudioSystem::applySetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
+void JuceAudioSystem::closeFailedAlsaDevice()
 {
-    if (auto* jack = currentJackType())
-        jack->keepInput (setup.inputDeviceName);
-    // An ALSA device that stopped for good, or could not open while its card
-    // was away, opens afresh even for the same choice, which the manager would
-    // otherwise take as nothing to do.
     if (auto* alsa = dynamic_cast<AlsaDevice*> (deviceManager.getCurrentAudioDevice());
         alsa != nullptr && (! alsa->isOpen() || alsa->getFailure().isNotEmpty()))
         deviceManager.closeAudioDevice();
+}
+
+juce::String JuceAudioSystem::applySetup (const Setup& setup)
+{
+    if (auto* jack = currentJackType())
+        jack->keepInput (setup.inputDeviceName);
+    closeFailedAlsaDevice();
+    // A new choice ends a fallback. The fallback is closed first: the manager
+    // takes the same setup again as nothing to do, and would not save it.
+    if (fallbackError.isNotEmpty())
+        deviceManager.closeAudioDevice();
+    fallbackError.clear();
     keepChosenSetup (setup);
     const auto error = deviceManager.setAudioDeviceSetup (setup, true);
     // Taken as chosen, the manager saved the setup unless it failed to open.
@@ -430,41 +567,63 @@ juce::String JuceAudioSystem::setDevices (const juce::String& inputName, const j
     return applySetup (setup);
 }
 
+juce::String JuceAudioSystem::changeSetup (const std::function<void (Setup&)>& change)
+{
+    if (fallbackError.isEmpty())
+    {
+        auto setup = setupToChange();
+        change (setup);
+        return applySetup (setup);
+    }
+
+    // The fallback plays what the user set, and the chosen devices will once
+    // they open; only the chosen ones are saved.
+    change (chosenSetup);
+    chosenSetupUnsaved = true;
+    auto fallback = deviceManager.getAudioDeviceSetup();
+    change (fallback);
+    closeFailedAlsaDevice();
+    const auto error = deviceManager.setAudioDeviceSetup (fallback, false);
+    if (error.isNotEmpty())
+        fallbackError.clear();
+    noteOpenAttempt (error);
+    updateInputNotice();
+    return error;
+}
+
 juce::String JuceAudioSystem::setInputChannel (int channel)
 {
-    auto setup = setupToChange();
-    setup.useDefaultInputChannels = false;
-    setup.inputChannels.clear();
-    if (channel >= 0)
-        setup.inputChannels.setBit (channel);
-    return applySetup (setup);
+    return changeSetup ([channel] (Setup& setup) {
+        setup.useDefaultInputChannels = false;
+        setup.inputChannels.clear();
+        if (channel >= 0)
+            setup.inputChannels.setBit (channel);
+    });
 }
 
 juce::String JuceAudioSystem::setOutputChannelPair (int firstChannel)
 {
-    auto setup = setupToChange();
-    setup.useDefaultOutputChannels = false;
-    setup.outputChannels.clear();
-    for (int c : { firstChannel, firstChannel + 1 })
-        if (c >= 0)
-            setup.outputChannels.setBit (c);
-    return applySetup (setup);
+    return changeSetup ([firstChannel] (Setup& setup) {
+        setup.useDefaultOutputChannels = false;
+        setup.outputChannels.clear();
+        for (int c : { firstChannel, firstChannel + 1 })
+            if (c >= 0)
+                setup.outputChannels.setBit (c);
+    });
 }
 
 juce::String JuceAudioSystem::setSampleRate (int rate, int bufferSize)
 {
-    auto setup = setupToChange();
-    setup.sampleRate = rate;
-    if (bufferSize > 0)
-        setup.bufferSize = bufferSize;
-    return applySetup (setup);
+    return changeSetup ([rate, bufferSize] (Setup& setup) {
+        setup.sampleRate = rate;
+        if (bufferSize > 0)
+            setup.bufferSize = bufferSize;
+    });
 }
 
 juce::String JuceAudioSystem::setBufferSize (int bufferSize)
 {
-    auto setup = setupToChange();
-    setup.bufferSize = bufferSize;
-    return applySetup (setup);
+    return changeSetup ([bufferSize] (Setup& setup) { setup.bufferSize = bufferSize; });
 }
 
 juce::String JuceAudioSystem::showControlPanel()

@@ -33,6 +33,14 @@ class JackDeviceType;
     device in the state. The error of a failed open is the device problem
     until a device opens.
 
+    When the devices last chosen do not open at the start, a start or a
+    reset, the type's default devices play in their place (the fallback),
+    with the settings chosen where the defaults take them. The fallback is
+    never a choice: the problem and the log name the chosen devices and
+    their error, each reset tries them first, a setting changed meanwhile
+    applies to the fallback now and to them once they open, and the saved
+    state keeps naming them until other devices are chosen.
+
     Threads: the framework's callbacks as their names say (the block callback on
     the audio device thread); every other operation on the message thread.
 */
@@ -64,19 +72,26 @@ public:
     /** What keeps the input from reaching the engine, for the status and the
         audio panel's warning, the first that applies: a device that stopped
         for good (with its cause), an open that failed (with its error, until
-        a device opens), a device that delivers no audio, or no JACK input
-        (none chosen, or a server without a sound card, whose JACK device
-        then has no input port at all). "" when nothing does. */
+        a device opens), a fallback playing in place of the chosen devices
+        (naming them and their error), a device that delivers no audio, no
+        device open at all, or no JACK input (none chosen, or a server
+        without a sound card, whose JACK device then has no input port at
+        all). "" when nothing does. */
     juce::String getDeviceProblem() const override;
 
+    /** The device manager's state, naming the devices last chosen with their
+        settings also while they have not opened (their card away, a
+        fallback playing in their place). */
     std::unique_ptr<juce::XmlElement> createStateXml() override;
     /** Hands the blocks to the engine from now on and opens the devices last
-        chosen when none plays. Returns the error of a failed open, "" once a
-        device is open. */
+        chosen when none plays, or the fallback when they do not open.
+        Returns the error of a failed open, "" once a device is open. */
     juce::String startAudio() override;
     juce::String stopAudio() override;
     /** The audio panel's reset: closes the device and opens the devices last
-        chosen, with what the setters changed meanwhile; a failure is logged. */
+        chosen, with what the setters changed meanwhile, or the fallback when
+        they still do not open; a failure is logged. With nothing chosen it
+        opens the default devices, looked for again. */
     void restartAudio() override;
     juce::String getDeviceTypeName() override;
     juce::StringArray getDeviceNames (bool inputs) override;
@@ -106,6 +121,9 @@ public:
 
     /** Why no device opened at construction; "" once one opens. */
     const juce::String& getInitialisationError() const noexcept { return initialisationError; }
+    /** Why the devices last chosen did not open while a fallback plays in
+        their place; "" when none plays. */
+    const juce::String& getFallbackError() const noexcept { return fallbackError; }
     int getCallbackCount() const noexcept { return callbackCount.load (std::memory_order_relaxed); }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
 
@@ -120,20 +138,42 @@ private:
         DeviceTypeFactory factory;
     };
 
+    using Setup = juce::AudioDeviceManager::AudioDeviceSetup;
+
     void writeLog (const juce::String& line);
-    juce::String applySetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
+    juce::String applySetup (const Setup& setup);
+    /** A setter's change: to the setup a setter changes, or, while a
+        fallback plays, to the fallback now and to the chosen devices. */
+    juce::String changeSetup (const std::function<void (Setup&)>& change);
+    /** An ALSA device that stopped for good, or could not open while its
+        card was away, is closed so that it opens afresh even for the same
+        setup, which the manager would otherwise take as nothing to do. */
+    void closeFailedAlsaDevice();
+    bool deviceIsOpen() const;
+    /** The type's default devices with the settings chosen; no names without a type. */
+    Setup defaultDevicesSetup() const;
+    /** After the chosen devices failed with `chosenError`: opens the default
+        devices in their place, unless they are the same; the error is kept
+        as the fallback's cause, or as the open error when nothing plays. */
+    void fallBackFrom (const juce::String& chosenError);
+    /** The name the log and the problem give the chosen devices. */
+    juce::String chosenDeviceName() const;
+    /** The fallback's two log lines: the chosen devices' failure, what plays. */
+    void logFallback();
     /** Why the current device stopped for good, "" when it did not. */
     juce::String deviceFailure() const;
     /** The JACK type when it is the current one, else null. */
     JackDeviceType* currentJackType() const;
     void updateInputNotice();
     /** Keeps a setup that names devices as the one to reopen. */
-    void keepChosenSetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
-    /** The setup a setter changes: the manager's, or the devices last chosen
-        when the manager has forgotten them. */
-    juce::AudioDeviceManager::AudioDeviceSetup setupToChange() const;
-    /** Closes the current device and opens the devices last chosen; the
-        error of that open, "" when it opened or nothing was chosen. */
+    void keepChosenSetup (const Setup& setup);
+    /** The setup a setter changes: the manager's while a device is open,
+        else the devices last chosen (the manager forgets or replaces their
+        names when an open fails). */
+    Setup setupToChange() const;
+    /** Closes the current device and opens the devices last chosen, or the
+        fallback when they do not open; the error of the chosen devices'
+        open, "" when they opened or nothing could be chosen. */
     juce::String reopenChosenDevices();
     /** Whether the type lists the devices last chosen. */
     bool listsChosenDevices (const juce::AudioIODeviceType& type) const;
@@ -156,11 +196,14 @@ private:
     juce::String initialisationError;
     /** Why the last open left no device open; "" once one opens. */
     juce::String openError;
+    /** Why the chosen devices did not open while the fallback plays; "" when it does not. */
+    juce::String fallbackError;
+    bool fallbackLogged = false;
     juce::CriticalSection deviceErrorLock;
     juce::String lastDeviceError;
     DeviceManager deviceManager;
-    juce::AudioDeviceManager::AudioDeviceSetup chosenSetup;
-    /** The chosen setup came from a setter and did not open, so the manager has not saved it. */
+    Setup chosenSetup;
+    /** The chosen setup came from a setter and has not opened, so the manager has not saved it. */
     bool chosenSetupUnsaved = false;
     juce::AudioBuffer<float> inputBlock, outputBlock;
 };

@@ -193,10 +193,11 @@ void CompactDeviceSelectorComponent::buttonClicked (juce::Button* button)
     }
     else if (button == resetButton.get())
     {
-        // The reset gives no answer of its own: a device that did not open
+        // The reset gives no answer of its own: what still keeps the input
+        // from the engine (no device, a fallback in place of the chosen one)
         // is told by its problem, not logged as "- No errors".
         audioSystem->restartAudio();
-        refresh (audioSystem->getBufferSize() == 0 ? audioSystem->getDeviceProblem() : juce::String());
+        refresh (audioSystem->getDeviceProblem());
     }
 }
 

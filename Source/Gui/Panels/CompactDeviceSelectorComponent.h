@@ -19,7 +19,9 @@ class TWButton;
     It never shows a device error: every action ends by reading the device
     back, so the rows show what the device really runs, and the choice goes
     into the program's log followed by the outcome ("- No errors", or
-    "- Error: " and the text the device layer returned). Without an
+    "- Error: " and the text the device layer returned; after the reset,
+    which returns nothing, the device problem that remains, such as no
+    device or a fallback playing in place of the chosen one). Without an
     AudioSystemManager only the gain row does anything.
 
     The latency chooser never keeps a selection, so the same preset can be

@@ -317,6 +317,72 @@ TEST_F (AlsaDeviceLayer, ASavedCardAwayAtTheStartOpensWithTheResetOncePluggedIn)
     system.reset();
 }
 
+// The user's case: a USB card chosen in the audio panel is unplugged when the
+// program starts, and ALSA's default is another card. The default plays in
+// its place; the problem and the log name the chosen card and why it did not
+// open. A latency changed meanwhile applies to the default at once and to
+// the card once the reset opens it, and the saved state names the card
+// throughout.
+TEST_F (AlsaDeviceLayer, AChosenCardAwayAtTheStartIsNamedWhileTheDefaultPlaysAndOpensWithTheReset)
+{
+    const auto present = alsa.getFolder().getChildFile ("usb-present");
+    ASSERT_TRUE (alsa.setDefinitions (
+        test::PrivateAlsaConfig::card ("default", "")
+        + test::PrivateAlsaConfig::card ("usb", "present_file " + test::PrivateAlsaConfig::quoted (present)
+                                                    + "\nhint { show on\ndescription \"USB Card\" }")));
+    AlsaDeviceType listing;
+    listing.scanForDevices();
+    ASSERT_TRUE (listing.getDeviceNames (true).contains ("USB Card")) << listing.getDeviceNames (true).joinIntoString (", ");
+    ASSERT_TRUE (listing.getDeviceNames (false).contains ("USB Card"));
+    const auto defaultName = listing.getDeviceNames (false)[listing.getDefaultDeviceIndex (false)];
+    ASSERT_EQ (listing.getPcmId (defaultName, false), "default");
+
+    juce::XmlElement saved ("DEVICESETUP");
+    saved.setAttribute ("deviceType", "ALSA");
+    saved.setAttribute ("audioInputDeviceName", "USB Card");
+    saved.setAttribute ("audioOutputDeviceName", "USB Card");
+    saved.setAttribute ("audioDeviceRate", 48000.0);
+    saved.setAttribute ("audioDeviceBufferSize", 256);
+    const auto namesTheCard = [] (JuceAudioSystem& system, const juce::String& when) {
+        const auto state = system.createStateXml();
+        ASSERT_NE (state, nullptr) << when;
+        EXPECT_EQ (state->getStringAttribute ("audioInputDeviceName"), "USB Card") << when;
+        EXPECT_EQ (state->getStringAttribute ("audioOutputDeviceName"), "USB Card") << when;
+    };
+
+    const juce::String awayError = "The device \"usb\" is not available.";
+    const auto problem = defaultName + " plays in place of USB Card, which could not open: " + awayError;
+    auto system = makeSystem (&saved);
+    ASSERT_EQ (system->startAudio(), "");
+    EXPECT_TRUE (blocksArrive (10)) << "the default plays";
+    EXPECT_EQ (system->getCurrentDeviceName (false), defaultName);
+    EXPECT_EQ (system->getDeviceProblem(), problem);
+    EXPECT_TRUE (system->getStatusText().endsWith (" " + problem)) << system->getStatusText();
+    EXPECT_EQ (log.count ("Audio Device Error: USB Card could not open: " + awayError), 1) << log.lines.joinIntoString ("\n");
+    EXPECT_EQ (log.count ("  - " + defaultName + " plays in its place"), 1) << log.lines.joinIntoString ("\n");
+    namesTheCard (*system, "at the start");
+
+    EXPECT_EQ (system->setSampleRate (48000, 1024), "");
+    EXPECT_TRUE (blocksArrive (10));
+    EXPECT_EQ (system->getCurrentDeviceName (false), defaultName) << "the change applies to the default now";
+    EXPECT_EQ (system->getBufferSize(), 1024);
+    EXPECT_EQ (system->getDeviceProblem(), problem);
+    namesTheCard (*system, "after the change");
+    EXPECT_EQ (system->createStateXml()->getIntAttribute ("audioDeviceBufferSize"), 1024);
+
+    ASSERT_TRUE (present.create()) << "the card is plugged in";
+    system->restartAudio();
+    EXPECT_TRUE (blocksArrive (10)) << system->getStatusText();
+    EXPECT_EQ (system->getCurrentDeviceName (true), "USB Card");
+    EXPECT_EQ (system->getCurrentDeviceName (false), "USB Card");
+    EXPECT_EQ (system->getBufferSize(), 1024);
+    EXPECT_EQ (system->getDeviceProblem(), "");
+    namesTheCard (*system, "once back");
+    EXPECT_EQ (system->createStateXml()->getIntAttribute ("audioDeviceBufferSize"), 1024);
+    EXPECT_EQ (log.count ("  - " + defaultName + " plays in its place"), 1) << log.lines.joinIntoString ("\n");
+    system.reset();
+}
+
 // The manager also announces a device to a callback added while that device
 // is not open; such a device has no thread that could have been refused.
 TEST_F (AlsaDeviceLayer, ADeviceThatDidNotOpenTellsNoRealtimeRefusal)

@@ -144,6 +144,26 @@ TEST_F (JackDefaultInputTest, ChoosingAnInputEndsTheUnconnectedNotice)
     EXPECT_EQ (system->getDeviceProblem(), "");
 }
 
+// A sound card on the server, but a saved choice of no input: the device
+// then has no input port at all, so the notice asks for an input rather than
+// speaking of one left unconnected.
+TEST_F (JackDefaultInputTest, ASavedChoiceOfNoInputIsToldToChooseOne)
+{
+    juce::XmlElement saved ("DEVICESETUP");
+    saved.setAttribute ("deviceType", "JACK");
+    saved.setAttribute ("audioInputDeviceName", "");
+    saved.setAttribute ("audioOutputDeviceName", "USB Interface");
+    open (desktop, &saved);
+    EXPECT_EQ (framework->lastInput, "");
+    EXPECT_EQ (system->getCurrentDeviceName (true), "");
+    EXPECT_EQ (system->getInputChannel(), -1);
+    EXPECT_EQ (system->getDeviceProblem(), "No audio input is chosen: choose the input in the audio panel");
+
+    EXPECT_EQ (system->setDevices ("USB Interface", ""), "");
+    EXPECT_EQ (system->getCurrentDeviceName (true), "USB Interface");
+    EXPECT_EQ (system->getDeviceProblem(), "");
+}
+
 // The framework's own choice, for comparison: the first client with outputs.
 TEST (JackFrameworkDefault, WouldTakeWhicheverClientIsListedFirst)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace corvane
 {
@@ -288,18 +289,20 @@ TEST (DeviceDelivery, ADeviceThatGivesNoBlocksIsReportedUntilItDeliversAgain)
     EXPECT_EQ (system.getDeviceProblem(), "");
 }
 
-// Each setter used while the chosen interface cannot open (a card that is
-// away), then the reset once it can: the change waits for that interface and
-// is saved with it, never as a choice of no devices.
-TEST_F (DeviceLayerTest, ASetterWhileTheDeviceCannotOpenChangesTheChosenDeviceAndTheResetOpensIt)
+namespace
 {
-    struct Change
-    {
-        const char* name;
-        std::function<juce::String (JuceAudioSystem&)> make;
-        std::function<void (JuceAudioSystem&, const juce::XmlElement&)> check;
-    };
-    const Change changes[] = {
+/** A setter's change, and what the device that opens afterwards runs and
+    the saved state holds (read from a device of four channels each way). */
+struct SetterChange
+{
+    const char* name;
+    std::function<juce::String (JuceAudioSystem&)> make;
+    std::function<void (JuceAudioSystem&, const juce::XmlElement&)> check;
+};
+
+const std::vector<SetterChange>& setterChanges()
+{
+    static const std::vector<SetterChange> changes {
         { "buffer size", [] (JuceAudioSystem& s) { return s.setBufferSize (1024); },
           [] (JuceAudioSystem& s, const juce::XmlElement& state) {
               EXPECT_EQ (s.getBufferSize(), 1024);
@@ -322,6 +325,16 @@ TEST_F (DeviceLayerTest, ASetterWhileTheDeviceCannotOpenChangesTheChosenDeviceAn
               EXPECT_EQ (state.getStringAttribute ("audioDeviceOutChans"), "1100");
           } },
     };
+    return changes;
+}
+} // namespace
+
+// Each setter used while the chosen interface cannot open (a card that is
+// away), then the reset once it can: the change waits for that interface and
+// is saved with it, never as a choice of no devices.
+TEST_F (DeviceLayerTest, ASetterWhileTheDeviceCannotOpenChangesTheChosenDeviceAndTheResetOpensIt)
+{
+    const auto& changes = setterChanges();
     const juce::String cannotOpen = "The audio device could not open: Can't open the audio device!";
     for (const auto& change : changes)
     {
@@ -396,6 +409,151 @@ TEST (DeviceLayerStart, ASavedDeviceThatCannotOpenAtStartIsShownKeptAndOpenedByT
     ASSERT_NE (system.createStateXml(), nullptr);
     EXPECT_EQ (system.createStateXml()->getStringAttribute ("audioOutputDeviceName"), "Interface B");
     EXPECT_EQ (system.createStateXml()->getIntAttribute ("audioDeviceBufferSize"), 1024);
+}
+
+namespace
+{
+/** A device layer of two interfaces, A (the default) and B, of four
+    channels each way, whose saved state chooses B; B is away while `away`. */
+struct SavedInterfaceB
+{
+    explicit SavedInterfaceB (bool away)
+    {
+        saved.setAttribute ("deviceType", "Manual");
+        saved.setAttribute ("audioOutputDeviceName", "Interface B");
+        saved.setAttribute ("audioInputDeviceName", "Interface B");
+        saved.setAttribute ("audioDeviceRate", 44100.0);
+        saved.setAttribute ("audioDeviceBufferSize", 256);
+        system = std::make_unique<JuceAudioSystem> (
+            engine, "Corvane", &saved, &log,
+            [this, away] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
+                types.add (type = new test::ManualDeviceType (4, 4));
+                if (away)
+                    type->away.add ("Interface B");
+            },
+            std::make_unique<test::NoMidiPorts>());
+    }
+
+    /** Lines of the log that begin with `start` (the framework's error texts run over several lines). */
+    int linesStartingWith (const juce::String& start) const
+    {
+        int n = 0;
+        for (const auto& line : log.lines)
+            n += line.startsWith (start) ? 1 : 0;
+        return n;
+    }
+
+    juce::String savedOutput() const
+    {
+        const auto state = system->createStateXml();
+        return state != nullptr ? state->getStringAttribute ("audioOutputDeviceName") : "(no state)";
+    }
+
+    RecordingEngine engine;
+    test::RecordingLog log;
+    test::ManualDeviceType* type = nullptr;
+    juce::XmlElement saved { "DEVICESETUP" };
+    std::unique_ptr<JuceAudioSystem> system;
+};
+
+const juce::String cannotOpenB = "Audio Device Error: Interface B could not open: Can't open the audio device!";
+const juce::String fallbackPlays = "  - Interface A plays in its place";
+const juce::String fallbackProblem = "Interface A plays in place of Interface B, which could not open: Can't open the audio device!";
+} // namespace
+
+// The saved interface is away at the start while the default one is there:
+// the default plays in its place, and the problem and the log name the
+// chosen interface. Each setter applies to the fallback at once and waits for
+// the chosen interface, which every reset tries first and opens once it is
+// back; the saved state names the chosen interface throughout.
+TEST (DeviceLayerFallback, TheDefaultPlaysInPlaceOfASavedInterfaceAwayUntilTheResetOpensIt)
+{
+    juce::ScopedJuceInitialiser_GUI messageManager;
+    for (const auto& change : setterChanges())
+    {
+        SCOPED_TRACE (change.name);
+        SavedInterfaceB layer (true);
+        auto& system = *layer.system;
+        EXPECT_EQ (system.getInitialisationError(), "");
+        EXPECT_EQ (system.getCurrentDeviceName (false), "Interface A");
+        EXPECT_TRUE (system.getDeviceProblem().startsWith (fallbackProblem)) << system.getDeviceProblem();
+        EXPECT_TRUE (system.getStatusText().contains (fallbackProblem)) << system.getStatusText();
+        EXPECT_EQ (system.startAudio(), "");
+        layer.type->lastCreated->runBlock (256);
+        EXPECT_EQ (layer.engine.blocks, 1) << "the fallback plays";
+        EXPECT_EQ (layer.linesStartingWith (cannotOpenB), 1) << layer.log.lines.joinIntoString ("\n");
+        EXPECT_EQ (layer.log.count (fallbackPlays), 1) << layer.log.lines.joinIntoString ("\n");
+        EXPECT_EQ (layer.savedOutput(), "Interface B");
+
+        EXPECT_EQ (change.make (system), "");
+        EXPECT_EQ (system.getCurrentDeviceName (false), "Interface A");
+        ASSERT_NE (system.createStateXml(), nullptr);
+        change.check (system, *system.createStateXml()); // the fallback runs it, the state keeps it for B
+        EXPECT_EQ (layer.savedOutput(), "Interface B");
+        EXPECT_EQ (system.createStateXml()->getStringAttribute ("audioInputDeviceName"), "Interface B");
+
+        system.restartAudio();
+        EXPECT_EQ (system.getCurrentDeviceName (false), "Interface A") << "still away: the fallback again";
+        EXPECT_TRUE (system.getDeviceProblem().startsWith (fallbackProblem)) << system.getDeviceProblem();
+        EXPECT_EQ (layer.log.count (fallbackPlays), 2) << "each reset that falls back says so";
+        EXPECT_EQ (layer.savedOutput(), "Interface B");
+
+        layer.type->away.clear();
+        system.restartAudio();
+        EXPECT_EQ (system.getCurrentDeviceName (false), "Interface B");
+        EXPECT_EQ (system.getDeviceProblem(), "");
+        change.check (system, *system.createStateXml());
+        EXPECT_EQ (layer.savedOutput(), "Interface B");
+        EXPECT_EQ (layer.log.count (fallbackPlays), 2);
+        layer.type->lastCreated->runBlock (256);
+        EXPECT_EQ (layer.engine.blocks, 2) << "the chosen interface plays";
+    }
+}
+
+// Choosing a device in the panel while the fallback plays is a new choice:
+// the fallback ends, and the new device is what is saved.
+TEST (DeviceLayerFallback, ChoosingADeviceEndsTheFallbackAndIsSaved)
+{
+    juce::ScopedJuceInitialiser_GUI messageManager;
+    SavedInterfaceB layer (true);
+    auto& system = *layer.system;
+    ASSERT_EQ (system.startAudio(), "");
+    ASSERT_FALSE (system.getFallbackError().isEmpty());
+
+    EXPECT_EQ (system.setDevices ("Interface A", "Interface A"), "");
+    EXPECT_EQ (system.getDeviceProblem(), "");
+    EXPECT_EQ (layer.savedOutput(), "Interface A");
+    system.restartAudio();
+    EXPECT_EQ (system.getCurrentDeviceName (false), "Interface A");
+    EXPECT_EQ (layer.log.count (fallbackPlays), 1) << "only at the start";
+}
+
+// With no device at the start nothing is chosen: the problem says that no
+// device is open, and the reset looks for the default devices again.
+TEST (DeviceLayerStart, WithNoDeviceAtTheStartTheResetOpensTheDefaultOnceThere)
+{
+    juce::ScopedJuceInitialiser_GUI messageManager;
+    RecordingEngine engine;
+    test::ManualDeviceType* type = nullptr;
+    JuceAudioSystem system (
+        engine, "Corvane", nullptr, nullptr,
+        [&type] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
+            types.add (type = new test::ManualDeviceType (1, 2));
+            type->listed.clear();
+        },
+        std::make_unique<test::NoMidiPorts>());
+    EXPECT_EQ (system.startAudio(), "");
+    EXPECT_EQ (system.getDeviceProblem(), "No audio device is open");
+    system.restartAudio();
+    EXPECT_EQ (system.getDeviceProblem(), "No audio device is open");
+
+    type->listed = { "Interface A", "Interface B" };
+    system.restartAudio();
+    EXPECT_EQ (system.getCurrentDeviceName (false), "Interface A");
+    EXPECT_EQ (system.getDeviceProblem(), "");
+    ASSERT_NE (type->lastCreated, nullptr);
+    type->lastCreated->runBlock (256);
+    EXPECT_EQ (engine.blocks, 1);
 }
 
 TEST_F (DeviceLayerTest, MidiInputByName)

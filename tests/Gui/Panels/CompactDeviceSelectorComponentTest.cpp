@@ -271,20 +271,40 @@ TEST_F (DeviceSelectorTest, ResetRestartsTheDeviceThenReadsItBack)
     EXPECT_EQ (joined (logLinesAfter (before)), joined (juce::StringArray ("- No errors")));
 }
 
-TEST_F (DeviceSelectorTest, AResetThatOpensNoDeviceLogsWhyAndShowsTheWarning)
+// A reset after which something still keeps the input from the engine logs
+// that, whether no device opened or the default plays in place of the chosen one.
+TEST_F (DeviceSelectorTest, AResetThatLeavesAProblemLogsWhyAndShowsTheWarning)
 {
+    struct Case
+    {
+        const char* name;
+        bool devicePlays;
+        juce::String problem;
+    };
+    const Case cases[] = {
+        { "the card is away: nothing opens", false,
+          "The audio device could not open: The device \"default\" is not available." },
+        { "nothing was chosen and nothing is there", false, "No audio device is open" },
+        { "the default plays in place of the card", true,
+          "Default ALSA Output plays in place of USB Card, which could not open: The device \"usb\" is not "
+          "available." },
+    };
     buildWithFake();
     auto& s = makeSelector();
-    fake->currentDevice = {}; // the card is away: the reset opens nothing
-    fake->problem = "The audio device could not open: The device \"default\" is not available.";
-    const int before = logLines().size();
-    s.buttonClicked (s.getResetButton());
-    EXPECT_EQ (joined (fake->calls), joined (juce::StringArray ("restartAudio")));
-    EXPECT_EQ (joined (logLinesAfter (before)),
-               joined (juce::StringArray ("- Error: The audio device could not open: The device \"default\" is not "
-                                          "available.")));
-    EXPECT_TRUE (s.getWarningImage().isVisible());
-    EXPECT_EQ (s.getWarningImage().getTooltip(), fake->problem);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fake->currentDevice = c.devicePlays ? "Interface A" : "";
+        fake->problem = c.problem;
+        fake->calls.clear();
+        const int before = logLines().size();
+        s.buttonClicked (s.getResetButton());
+        EXPECT_EQ (joined (fake->calls), joined (juce::StringArray ("restartAudio")));
+        EXPECT_EQ (joined (logLinesAfter (before)), joined (juce::StringArray ("- Error: " + c.problem)));
+        EXPECT_TRUE (s.getWarningImage().isVisible());
+        EXPECT_EQ (s.getWarningImage().getTooltip(), fake->problem);
+        EXPECT_EQ (s.getLatencyList().getText(), c.devicePlays ? "256 @ 44.1 KHz" : "0 @ 0 KHz");
+    }
 }
 
 TEST_F (DeviceSelectorTest, WithoutAnAudioSystemOnlyTheGainRowWorks)
