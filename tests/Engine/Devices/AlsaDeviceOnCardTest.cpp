@@ -248,14 +248,14 @@ TEST (AlsaDeviceOnCard, AnOutputBufferThatCannotHoldTheSilenceAheadIsRefusedInNu
 // where it cannot, opening says so in numbers rather than let the input run
 // over at every turn. An output that holds more periods keeps a period of
 // its own. Input and output are separate PCMs here so that their sizes can
-// differ; "two" holds two periods, "four" two to four.
-TEST (AlsaDeviceOnCard, AnOutputOfTwoPeriodsRunsAtTheInputsPeriodOrOpeningSaysWhyNot)
+// differ; "one" holds one period, "two" two, "four" two to four.
+TEST (AlsaDeviceOnCard, AnOutputOfTwoPeriodsAtMostRunsAtTheInputsPeriodOrOpeningSaysWhyNot)
 {
     struct Case
     {
         const char* name;
         juce::String inputSizes, outputSizes; // period_sizes lists, "" for a range
-        const char* outputPeriods;            // "two" or "four"
+        const char* outputPeriods;            // "one", "two" or "four"
         int asked;
         juce::String error;                   // "" when it must play
         int inputPeriod, outputPeriod;        // as granted
@@ -276,6 +276,10 @@ TEST (AlsaDeviceOnCard, AnOutputOfTwoPeriodsRunsAtTheInputsPeriodOrOpeningSaysWh
           "and runs at 128)",
           0, 0 },
         { "an output that holds more periods", "\"256\"", "\"512\"", "four", 256, "", 256, 512 },
+        { "an output of one period", "", "", "one", 256,
+          "The output device \"out\" cannot run at the input's period of 256 frames (it holds two periods at most "
+          "and runs at 512)",
+          0, 0 },
     };
 
     for (const auto& c : cases)
@@ -284,10 +288,11 @@ TEST (AlsaDeviceOnCard, AnOutputOfTwoPeriodsRunsAtTheInputsPeriodOrOpeningSaysWh
         test::PrivateAlsaConfig alsa;
         const auto inLog = alsa.getFolder().getChildFile ("in.log");
         const auto outLog = alsa.getFolder().getChildFile ("out.log");
-        auto options = [] (const juce::String& sizes, const char* periods, const juce::File& log) {
+        auto options = [] (const juce::String& sizes, const juce::String& periods, const juce::File& log) {
+            const auto limits = periods == "one" ? "periods_min 1\nperiods_max 1\n"
+                                                 : (periods == "two" ? "periods_max 2\n" : "periods_max 4\n");
             return "formats S32_LE\naccess noninterleaved\nchannels 2\nrates \"48000\"\nrealtime false\n"
-                   + (sizes.isNotEmpty() ? "period_sizes " + sizes + "\n" : juce::String())
-                   + (juce::String (periods) == "two" ? "periods_max 2\n" : "periods_max 4\n") + "logfile "
+                   + (sizes.isNotEmpty() ? "period_sizes " + sizes + "\n" : juce::String()) + limits + "logfile "
                    + test::PrivateAlsaConfig::quoted (log);
         };
         ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card ("in", options (c.inputSizes, "two", inLog))
@@ -316,8 +321,9 @@ TEST (AlsaDeviceOnCard, AnOutputOfTwoPeriodsRunsAtTheInputsPeriodOrOpeningSaysWh
 // The input keeps nothing ahead, but a buffer of one period runs over
 // whenever that period is read a little late: it gets two periods at least
 // where the card holds them at the period asked, and about four where it
-// offers them. Neither costs the period asked for, and a card that holds
-// only one period (at that period) still opens.
+// offers them. Neither costs the period asked for, and an input card that
+// holds only one period (at that period) still opens, here beside an output
+// card of its own.
 TEST (AlsaDeviceOnCard, TheInputHoldsTwoPeriodsWhereTheCardAllows)
 {
     struct Case
@@ -333,7 +339,8 @@ TEST (AlsaDeviceOnCard, TheInputHoldsTwoPeriodsWhereTheCardAllows)
         { "one to three listed periods",
           "periods_min 1\nperiods_max 3\nperiod_sizes " + juce::String (powersOfTwo) + "\n", 256, 768 },
         { "one period only", "periods_min 1\nperiods_max 1\n", 256, 256 },
-        { "one period at the size asked", oneToMany + "buffer_max 384\n", 256, 256 },
+        { "384 frames at most: one period of the size asked, not two shorter", oneToMany + "buffer_max 384\n", 256,
+          256 },
     };
 
     for (const auto& c : cases)
@@ -341,11 +348,12 @@ TEST (AlsaDeviceOnCard, TheInputHoldsTwoPeriodsWhereTheCardAllows)
         SCOPED_TRACE (c.name);
         test::PrivateAlsaConfig alsa;
         const auto log = alsa.getFolder().getChildFile ("in.log");
-        ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card (
-            "in", "formats FLOAT_LE\nchannels 2\nrealtime false\n" + c.options + "logfile "
-                      + test::PrivateAlsaConfig::quoted (log))));
-        AlsaDevice device ("Card", "ALSA", "in", "");
-        ASSERT_EQ (openDevice (device, 2, 0, 48000.0, 256), "");
+        const juce::String plain = "formats FLOAT_LE\nchannels 2\nrealtime false\n";
+        ASSERT_TRUE (alsa.setDefinitions (
+            test::PrivateAlsaConfig::card ("in", plain + c.options + "logfile " + test::PrivateAlsaConfig::quoted (log))
+            + test::PrivateAlsaConfig::card ("out", plain)));
+        AlsaDevice device ("Card", "ALSA", "in", "out");
+        ASSERT_EQ (openDevice (device, 2, 2, 48000.0, 256), "");
         EXPECT_EQ (device.getCurrentBufferSizeSamples(), c.period);
         const auto granted = grantedBuffers (log);
         ASSERT_EQ (granted.size(), 1u);
