@@ -147,7 +147,8 @@ std::vector<Granted> grantedBuffers (const juce::File& cardLog)
 {
     std::vector<Granted> granted;
     for (const auto& line : juce::StringArray::fromLines (cardLog.loadFileAsString()))
-        if (const auto fields = juce::StringArray::fromTokens (line, " ", ""); fields[0] == "hw_params" && fields.size() == 7)
+        if (const auto fields = juce::StringArray::fromTokens (line, " ", "");
+            fields[0] == "hw_params" && fields.size() == 7)
             granted.push_back ({ fields.joinIntoString (" ", 1, 4), fields[5].getIntValue(), fields[6].getIntValue() });
     return granted;
 }
@@ -502,7 +503,8 @@ TEST (AlsaDeviceOnCard, ACardOfTwoPeriodsPlaysTheInputInOrderTwoPeriodsLate)
         const auto periods = juce::String (c.periods);
         ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card (
             "card", "formats S32_LE\naccess noninterleaved\nchannels 2\nrates \"48000\"\nperiods_min " + periods
-                        + "\nperiods_max " + periods + (c.listed ? "\nperiod_sizes " + juce::String (powersOfTwo) : juce::String())
+                        + "\nperiods_max " + periods
+                        + (c.listed ? "\nperiod_sizes " + juce::String (powersOfTwo) : juce::String())
                         + "\nxrun_after 40\ninfile " + test::PrivateAlsaConfig::quoted (in)
                         + "\noutfile " + test::PrivateAlsaConfig::quoted (out) + "\nlogfile "
                         + test::PrivateAlsaConfig::quoted (cardLog))));
