@@ -22,11 +22,13 @@ namespace corvane
 namespace
 {
 /** A sound card's buffer: how many periods it may hold and the period the
-    program asks for (frames). */
+    program asks for (frames); periodSizes, when not empty, the card's
+    period sizes as a list (frames), else it offers any size. */
 struct CardBuffer
 {
     int minPeriods, maxPeriods, period;
     const char* name;
+    const char* periodSizes = "";
 };
 
 void PrintTo (const CardBuffer& buffer, std::ostream* out) { *out << buffer.name; }
@@ -43,8 +45,9 @@ struct CardRun
     user folder on its own ALSA device, whose PCM ("default" of a private ALSA
     configuration) is the test card shaped like the professional PCI cards:
     32-bit integer samples in one buffer per channel, two channels, 48 kHz
-    only, a buffer of the parameter's periods, paced by its clock. The saved
-    device state names ALSA, the card and the period; no JACK server answers.
+    only, a buffer of the parameter's periods (of any size, or of the sizes
+    it lists), paced by its clock. The saved device state names ALSA, the
+    card and the period; no JACK server answers.
     It plays the built-in "Rhodes" patch: an electric piano and reverb, no
     amp, so the dry bass never reaches the output and sound there is notes
     the program recognised.
@@ -81,7 +84,10 @@ protected:
         ASSERT_TRUE (alsa->setDefinitions (test::PrivateAlsaConfig::card (
             "default", "formats \"S32_LE\"\naccess noninterleaved\nchannels 2\nrates \"48000\"\n"
                        "periods_min " + juce::String (buffer.minPeriods) + "\nperiods_max "
-                           + juce::String (buffer.maxPeriods) + "\nrealtime true\nloop true\ninfile "
+                           + juce::String (buffer.maxPeriods)
+                           + (*buffer.periodSizes != 0 ? "\nperiod_sizes \"" + juce::String (buffer.periodSizes) + "\""
+                                                       : juce::String())
+                           + "\nrealtime true\nloop true\ninfile "
                            + test::PrivateAlsaConfig::quoted (input()) + "\noutfile "
                            + test::PrivateAlsaConfig::quoted (output()) + "\nlogfile "
                            + test::PrivateAlsaConfig::quoted (cardLogFile()))));
@@ -331,7 +337,8 @@ TEST_P (ProgramOnAlsaCard, TheRecognisedNotesComeOutAtTheCardsPeriod)
                         + juce::String (std::count (lastOpening.begin(), lastOpening.end(), juce::String ("xrun"))) + " times";
     std::cout << "ALSA card of " << buffer.minPeriods
               << (buffer.maxPeriods > buffer.minPeriods ? " to " + std::to_string (buffer.maxPeriods) : std::string())
-              << " periods, period " << buffer.period << ": " << heard.describe() << " (" << judged << ")" << std::endl;
+              << " periods" << (*buffer.periodSizes != 0 ? " (sizes " + std::string (buffer.periodSizes) + ")" : "")
+              << ", period " << buffer.period << ": " << heard.describe() << " (" << judged << ")" << std::endl;
     // Without real-time priority a busy machine may hold the audio thread
     // back longer than a short period at every turn, as it would any other
     // program's (the log tells the user so); that says nothing about how
@@ -366,11 +373,16 @@ TEST_P (ProgramOnAlsaCard, TheRecognisedNotesComeOutAtTheCardsPeriod)
 
 // Cards that fix their buffer at exactly two periods, and one that allows
 // three or four; 256 is a period the engine takes in one piece, 1024 its
-// longest block.
+// longest block. The drivers of such cards often list their period sizes as
+// powers of two, where a longer period would leave the output room for a
+// third of the input's; the card must still run both ways at the period asked.
+constexpr const char* powersOfTwo = "32 64 128 256 512 1024 2048 4096 8192";
 INSTANTIATE_TEST_SUITE_P (Buffers, ProgramOnAlsaCard,
                           ::testing::Values (CardBuffer { 2, 2, 256, "TwoPeriodsOf256" },
                                              CardBuffer { 2, 2, 1024, "TwoPeriodsOf1024" },
                                              CardBuffer { 3, 4, 256, "ThreeOrFourPeriodsOf256" },
-                                             CardBuffer { 3, 4, 1024, "ThreeOrFourPeriodsOf1024" }),
+                                             CardBuffer { 3, 4, 1024, "ThreeOrFourPeriodsOf1024" },
+                                             CardBuffer { 2, 2, 256, "TwoPowerOfTwoPeriodsOf256", powersOfTwo },
+                                             CardBuffer { 2, 2, 1024, "TwoPowerOfTwoPeriodsOf1024", powersOfTwo }),
                           [] (const ::testing::TestParamInfo<CardBuffer>& info) { return std::string (info.param.name); });
 } // namespace corvane

@@ -93,7 +93,8 @@ juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce
 
     // The I/O loop moves whole periods of the input (of the output when there
     // is no input) and keeps silence ahead in the output, whose buffer must
-    // hold it. The input keeps nothing ahead: the card's own minimum will do.
+    // hold it. The input keeps nothing ahead, but gets a buffer of two
+    // periods at least where the card holds them (AlsaPcm::configure).
     const int pcmIns = channelsToOpen (inputChannels, minInputs, maxInputs, usedIns);
     if (inputId.isNotEmpty() && ! usedIns.isZero() && pcmIns > 0)
     {
@@ -124,6 +125,15 @@ juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce
             return lastError = "The output device \"" + outputId + "\" cannot run at the input's rate of "
                                + juce::String (rate) + " Hz (it runs at " + juce::String (outputPcm->getSampleRate())
                                + " Hz)";
+        // A card whose buffer holds only two periods may run one interrupt
+        // interval for both directions, set by each stream to its own period:
+        // an output at another period moves it under the input, which then
+        // runs over at every turn. Such a card plays only at one period.
+        else if (const int outputPeriod = outputPcm->getPeriodFrames();
+                 outputPeriod != period && outputPcm->getBufferFrames() <= 2 * outputPeriod)
+            return lastError = "The output device \"" + outputId + "\" cannot run at the input's period of "
+                               + juce::String (period) + " frames (it holds two periods at most and runs at "
+                               + juce::String (outputPeriod) + ")";
     }
 
     if (inputPcm == nullptr && outputPcm == nullptr)

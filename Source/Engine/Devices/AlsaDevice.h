@@ -12,7 +12,10 @@ namespace corvane
     Input and output run at one rate; opening fails, naming both rates, when
     the output cannot play at the input's. The output's buffer must hold the
     silence the I/O thread keeps ahead (two periods, so a card whose buffer
-    holds exactly two periods plays), or opening fails naming the sizes.
+    holds exactly two periods plays), or opening fails naming the sizes. An
+    output whose buffer holds no more than two of its periods runs at the
+    input's period (such cards may run one interrupt interval for both
+    directions), or opening fails naming both periods.
 
     Opening prepares and starts the PCMs and returns without waiting for the
     first block, so a device that never delivers (a sound server that leaves

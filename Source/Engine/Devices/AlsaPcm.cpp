@@ -144,6 +144,18 @@ bool AlsaPcm::chooseBuffer (snd_pcm_hw_params_t* hw, int wantedPeriod, BufferNee
         error = cannotBuffer ((int) needed, (int) ahead, (int) aheadUnit, (int) maxBuffer);
         return false;
     }
+
+    // A buffer of one period runs over (or out) whenever that period is moved
+    // a little late, so two at least where the card holds them at the period
+    // chosen; asked only now, so that it never changes the period, and a card
+    // that holds one period still opens.
+    snd_pcm_hw_params_t* twoPeriods = nullptr;
+    snd_pcm_hw_params_alloca (&twoPeriods);
+    snd_pcm_hw_params_copy (twoPeriods, hw);
+    if (snd_pcm_uframes_t two = std::max (needed, 2 * period);
+        snd_pcm_hw_params_set_buffer_size_min (handle, twoPeriods, &two) >= 0)
+        snd_pcm_hw_params_copy (hw, twoPeriods);
+
     snd_pcm_uframes_t buffer = std::max (needed, 4 * period);
     if (const int result = snd_pcm_hw_params_set_buffer_size_near (handle, hw, &buffer); result < 0)
     {
@@ -217,17 +229,30 @@ bool AlsaPcm::configure (unsigned int sampleRate, int numChannels, int wantedPer
     // loop write each block at once; a card whose buffer holds only two
     // periods (as some fix it) writes each block as soon as a period has
     // played instead, with the same silence ahead and so the same latency.
-    snd_pcm_hw_params_t* chosen = nullptr;
-    snd_pcm_hw_params_alloca (&chosen);
-    snd_pcm_hw_params_copy (chosen, hw);
-    if (! chooseBuffer (chosen, wantedPeriod, need, true))
+    // The room is never bought with another period: on such a card it exists
+    // only at a longer one, and where the card runs one interrupt interval
+    // for both directions (as some professional cards do), the output's
+    // longer period would move the interrupt under an input set up for the
+    // shorter one, which then runs over at every turn. So where the room
+    // changes the period, the period the card gives without it decides,
+    // whether the card lists its sizes or gives a range.
+    snd_pcm_hw_params_t *withRoom = nullptr, *withoutRoom = nullptr;
+    snd_pcm_hw_params_alloca (&withRoom);
+    snd_pcm_hw_params_alloca (&withoutRoom);
+    snd_pcm_hw_params_copy (withRoom, hw);
+    snd_pcm_hw_params_copy (withoutRoom, hw);
+    const bool roomFits = chooseBuffer (withRoom, wantedPeriod, need, true);
+    if (! chooseBuffer (withoutRoom, wantedPeriod, need, false))
     {
-        snd_pcm_hw_params_copy (chosen, hw);
-        if (! chooseBuffer (chosen, wantedPeriod, need, false))
+        if (! roomFits)
             return false;
+        snd_pcm_hw_params_copy (withoutRoom, withRoom);
     }
     error.clear();
-    hw = chosen;
+    snd_pcm_uframes_t periodWithRoom = 0, periodWithoutRoom = 0;
+    snd_pcm_hw_params_get_period_size (withRoom, &periodWithRoom, &dir);
+    snd_pcm_hw_params_get_period_size (withoutRoom, &periodWithoutRoom, &dir);
+    hw = roomFits && periodWithRoom == periodWithoutRoom ? withRoom : withoutRoom;
     if ((result = snd_pcm_hw_params (handle, hw)) < 0)
     {
         error = describe (result);

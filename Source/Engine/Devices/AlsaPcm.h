@@ -63,9 +63,12 @@ public:
     };
 
     /** Sets rate (Hz), channels and period (frames) with a buffer that holds
-        what `need` asks for and, where the PCM can, the period being moved
-        besides (about four periods when that is more); false with getError
-        set, which names the sizes when the buffer cannot hold even `need`.
+        what `need` asks for and, where the PCM can at the same period, the
+        period being moved besides; two periods at least where the PCM holds
+        them at the period chosen, about four when that is more. False with
+        getError set, which names the sizes when the buffer cannot hold even
+        `need`. The period is the one nearest `periodFrames` that leaves
+        room for `need`: never a longer one just to make the room besides.
         The rate and period the device granted are read back with
         getSampleRate and getPeriodFrames. */
     bool configure (unsigned int sampleRate, int numChannels, int periodFrames, BufferNeed need);

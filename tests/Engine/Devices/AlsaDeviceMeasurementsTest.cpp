@@ -13,7 +13,8 @@
 
 // Measurements of the ALSA device on a paced test card shaped like the
 // professional PCI cards (32-bit integers, one buffer per channel, two
-// channels, 48 kHz, 256-frame periods), run by hand, not by ctest:
+// channels, 48 kHz, 256-frame periods, offered alone or in the list of powers
+// of two that such cards' drivers give), run by hand, not by ctest:
 //   build/tests/Engine/corvane_engine_tests --gtest_also_run_disabled_tests
 //       --gtest_filter='AlsaDeviceMeasurements.*'
 // CORVANE_MEASURE_SECONDS sets how long the pass-through runs (default 60).
@@ -50,11 +51,14 @@ public:
     std::atomic<int> blocks { 0 };
 };
 
-juce::String cardOptions (int periods, const juce::String& more)
+/** listed: the card offers its period sizes as the list of powers of two
+    from 32 to 8192, else 256 frames only. */
+juce::String cardOptions (int periods, const juce::String& more, bool listed = false)
 {
-    return "formats \"S32_LE\"\naccess noninterleaved\nchannels 2\nrates \"48000\"\nperiod_min "
-           + juce::String (period) + "\nperiod_max " + juce::String (period) + "\nperiods_min " + juce::String (periods)
-           + "\nperiods_max " + juce::String (periods) + "\nrealtime true\n" + more;
+    const auto sizes = listed ? juce::String ("period_sizes \"32 64 128 256 512 1024 2048 4096 8192\"")
+                              : "period_min " + juce::String (period) + "\nperiod_max " + juce::String (period);
+    return "formats \"S32_LE\"\naccess noninterleaved\nchannels 2\nrates \"48000\"\n" + sizes + "\nperiods_min "
+           + juce::String (periods) + "\nperiods_max " + juce::String (periods) + "\nrealtime true\n" + more;
 }
 
 juce::String openDevice (AlsaDevice& device)
@@ -90,23 +94,37 @@ std::pair<int, int> delayedRamp (const std::vector<float>& written)
 }
 } // namespace
 
+// Each card's granted buffers (its log's "hw_params" lines: format, access,
+// channels, rate, period and buffer frames, input first) are printed too.
 TEST (AlsaDeviceMeasurements, DISABLED_PassThroughOnATwoPeriodCard)
 {
     const char* asked = std::getenv ("CORVANE_MEASURE_SECONDS");
     const int seconds = asked != nullptr && std::atoi (asked) > 0 ? std::atoi (asked) : 60;
-    test::PrivateAlsaConfig alsa (test::PrivateAlsaConfig::card ("card", cardOptions (2, "")));
+    for (const bool listed : { false, true })
+    {
+        test::PrivateAlsaConfig alsa;
+        const auto log = alsa.getFolder().getChildFile ("card.log");
+        ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card (
+            "card", cardOptions (2, "logfile " + test::PrivateAlsaConfig::quoted (log), listed))));
 
-    AlsaDevice device ("Card", "ALSA", "card", "card");
-    const auto error = openDevice (device);
-    ASSERT_EQ (error, "");
-    PassThrough callback;
-    device.start (&callback);
-    std::this_thread::sleep_for (std::chrono::seconds (seconds));
-    std::cout << "two periods of " << period << " frames, " << seconds << " s: " << device.getXRunCount()
-              << " xruns, " << device.getPeriodsDone() << " periods done (" << callback.blocks.load()
-              << " blocks), real-time priority: " << (device.hasRealtimePriority() ? "yes" : device.getRealtimeRefusal())
-              << std::endl;
-    device.close();
+        AlsaDevice device ("Card", "ALSA", "card", "card");
+        const auto error = openDevice (device);
+        ASSERT_EQ (error, "");
+        PassThrough callback;
+        device.start (&callback);
+        std::this_thread::sleep_for (std::chrono::seconds (seconds));
+        juce::StringArray granted;
+        for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+            if (line.startsWith ("hw_params "))
+                granted.add (line.fromFirstOccurrenceOf ("hw_params ", false, false));
+        std::cout << "two periods of " << period << " frames"
+                  << (listed ? " (sizes listed as powers of two)" : " (the card's only size)") << ", " << seconds
+                  << " s: " << device.getXRunCount() << " xruns, " << device.getPeriodsDone() << " periods done ("
+                  << callback.blocks.load() << " blocks), real-time priority: "
+                  << (device.hasRealtimePriority() ? "yes" : device.getRealtimeRefusal())
+                  << "; granted " << granted.joinIntoString (" / ") << std::endl;
+        device.close();
+    }
 }
 
 TEST (AlsaDeviceMeasurements, DISABLED_InToOutDelayByPeriodsInTheBuffer)

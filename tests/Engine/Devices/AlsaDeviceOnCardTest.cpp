@@ -18,6 +18,9 @@ namespace
 {
 constexpr int hangLimitMs = 60000;
 
+/** The period sizes that the drivers of some professional cards list. */
+constexpr const char* powersOfTwo = "\"32 64 128 256 512 1024 2048 4096 8192\"";
+
 /** The card's input: a ramp that rises by 1/rampLength a frame and wraps, so
     every sample says where in the stream it belongs. */
 constexpr int rampLength = 1000;
@@ -130,6 +133,25 @@ DelayedRamp judgeDelayedRamp (const std::vector<float>& written, int channels, i
     }
     return result;
 }
+
+/** What the card granted at each configuration, from its log: the "hw_params"
+    lines' period and buffer (frames), with the format, access, channels and
+    rate before them as one text. */
+struct Granted
+{
+    juce::String shape;
+    int period = 0, buffer = 0;
+};
+
+std::vector<Granted> grantedBuffers (const juce::File& cardLog)
+{
+    std::vector<Granted> granted;
+    for (const auto& line : juce::StringArray::fromLines (cardLog.loadFileAsString()))
+        if (const auto fields = juce::StringArray::fromTokens (line, " ", "");
+            fields[0] == "hw_params" && fields.size() == 7)
+            granted.push_back ({ fields.joinIntoString (" ", 1, 4), fields[5].getIntValue(), fields[6].getIntValue() });
+    return granted;
+}
 } // namespace
 
 TEST (AlsaDeviceOnCard, InputAndOutputRunAtOneRateOrOpeningSaysWhyNot)
@@ -217,6 +239,127 @@ TEST (AlsaDeviceOnCard, AnOutputBufferThatCannotHoldTheSilenceAheadIsRefusedInNu
         {
             EXPECT_EQ (device.getOutputLatencyInSamples(), c.outputLatency);
         }
+        EXPECT_TRUE (playsBlocks (device));
+    }
+}
+
+// A card whose buffer holds only two periods may run one interrupt interval
+// for both directions, set by each stream to its own period, so its output
+// runs at the input's period, the one asked for or the nearest the card has;
+// where it cannot, opening says so in numbers rather than let the input run
+// over at every turn. An output that holds more periods keeps a period of
+// its own. Input and output are separate PCMs here so that their sizes can
+// differ; "one" holds one period, "two" two, "four" two to four.
+TEST (AlsaDeviceOnCard, AnOutputOfTwoPeriodsAtMostRunsAtTheInputsPeriodOrOpeningSaysWhyNot)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String inputSizes, outputSizes; // period_sizes lists, "" for a range
+        const char* outputPeriods;            // "one", "two" or "four"
+        int asked;
+        juce::String error;                   // "" when it must play
+        int inputPeriod, outputPeriod;        // as granted
+    };
+    const juce::String allSizes = powersOfTwo;
+    const Case cases[] = {
+        { "one list", allSizes, allSizes, "two", 256, "", 256, 256 },
+        { "one list, a size it lacks", allSizes, allSizes, "two", 300, "", 256, 256 },
+        { "one list, short", allSizes, allSizes, "two", 64, "", 64, 64 },
+        { "a list and a range", allSizes, "", "two", 300, "", 256, 256 },
+        { "lists that share the size", "\"64 256\"", "\"256 512\"", "two", 256, "", 256, 256 },
+        { "lists that share no size", "\"64 256 1024\"", "\"128 512 2048\"", "two", 256,
+          "The output device \"out\" cannot run at the input's period of 256 frames (it holds two periods at most "
+          "and runs at 512)",
+          0, 0 },
+        { "lists that share no size, short", "\"64 256 1024\"", "\"128 512 2048\"", "two", 64,
+          "The output device \"out\" cannot run at the input's period of 64 frames (it holds two periods at most "
+          "and runs at 128)",
+          0, 0 },
+        { "an output that holds more periods", "\"256\"", "\"512\"", "four", 256, "", 256, 512 },
+        { "an output of one period", "", "", "one", 256,
+          "The output device \"out\" cannot run at the input's period of 256 frames (it holds two periods at most "
+          "and runs at 512)",
+          0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::PrivateAlsaConfig alsa;
+        const auto inLog = alsa.getFolder().getChildFile ("in.log");
+        const auto outLog = alsa.getFolder().getChildFile ("out.log");
+        auto options = [] (const juce::String& sizes, const juce::String& periods, const juce::File& log) {
+            const auto limits = periods == "one" ? "periods_min 1\nperiods_max 1\n"
+                                                 : (periods == "two" ? "periods_max 2\n" : "periods_max 4\n");
+            return "formats S32_LE\naccess noninterleaved\nchannels 2\nrates \"48000\"\nrealtime false\n"
+                   + (sizes.isNotEmpty() ? "period_sizes " + sizes + "\n" : juce::String()) + limits + "logfile "
+                   + test::PrivateAlsaConfig::quoted (log);
+        };
+        ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card ("in", options (c.inputSizes, "two", inLog))
+                                          + test::PrivateAlsaConfig::card (
+                                              "out", options (c.outputSizes, c.outputPeriods, outLog))));
+
+        AlsaDevice device ("Card", "ALSA", "in", "out");
+        EXPECT_EQ (openDevice (device, 2, 2, 48000.0, c.asked), c.error);
+        if (c.error.isNotEmpty())
+        {
+            EXPECT_FALSE (device.isOpen());
+            continue;
+        }
+        EXPECT_EQ (device.getCurrentBufferSizeSamples(), c.inputPeriod);
+        const auto input = grantedBuffers (inLog), output = grantedBuffers (outLog);
+        ASSERT_EQ (input.size(), 1u);
+        ASSERT_EQ (output.size(), 1u);
+        EXPECT_EQ (input[0].period, c.inputPeriod);
+        EXPECT_EQ (output[0].period, c.outputPeriod);
+        EXPECT_EQ (input[0].buffer, 2 * c.inputPeriod);
+        EXPECT_GE (output[0].buffer, AlsaIoThread::prefillPeriods * c.inputPeriod);
+        EXPECT_TRUE (playsBlocks (device));
+    }
+}
+
+// The input keeps nothing ahead, but a buffer of one period runs over
+// whenever that period is read a little late: it gets two periods at least
+// where the card holds them at the period asked, and about four where it
+// offers them. Neither costs the period asked for, and an input card that
+// holds only one period (at that period) still opens, here beside an output
+// card of its own.
+TEST (AlsaDeviceOnCard, TheInputHoldsTwoPeriodsWhereTheCardAllows)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String options;
+        int period, buffer; // as granted for 256 asked
+    };
+    const juce::String oneToMany = "periods_min 1\nperiods_max 32\n";
+    const Case cases[] = {
+        { "one to 32 periods", oneToMany, 256, 1024 },
+        { "one or two periods", "periods_min 1\nperiods_max 2\n", 256, 512 },
+        { "one to three listed periods",
+          "periods_min 1\nperiods_max 3\nperiod_sizes " + juce::String (powersOfTwo) + "\n", 256, 768 },
+        { "one period only", "periods_min 1\nperiods_max 1\n", 256, 256 },
+        { "384 frames at most: one period of the size asked, not two shorter", oneToMany + "buffer_max 384\n", 256,
+          256 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::PrivateAlsaConfig alsa;
+        const auto log = alsa.getFolder().getChildFile ("in.log");
+        const juce::String plain = "formats FLOAT_LE\nchannels 2\nrealtime false\n";
+        ASSERT_TRUE (alsa.setDefinitions (
+            test::PrivateAlsaConfig::card ("in", plain + c.options + "logfile " + test::PrivateAlsaConfig::quoted (log))
+            + test::PrivateAlsaConfig::card ("out", plain)));
+        AlsaDevice device ("Card", "ALSA", "in", "out");
+        ASSERT_EQ (openDevice (device, 2, 2, 48000.0, 256), "");
+        EXPECT_EQ (device.getCurrentBufferSizeSamples(), c.period);
+        const auto granted = grantedBuffers (log);
+        ASSERT_EQ (granted.size(), 1u);
+        EXPECT_EQ (granted[0].period, c.period);
+        EXPECT_EQ (granted[0].buffer, c.buffer);
         EXPECT_TRUE (playsBlocks (device));
     }
 }
@@ -326,19 +469,29 @@ RunsOfInput judgeRunsOfInput (const std::vector<float>& written, int channels, c
 // 32-bit integers, non-interleaved, and runs out once, which the device
 // recovers from; a busy machine may add xruns of its own, so each run of the
 // streams (the card's log says where each began) is judged, not their number.
+// Both directions run at the period asked for, in a buffer of the card's
+// periods, whether the card gives its period sizes as a range or, as the
+// drivers of such cards often do, as a list of powers of two: such a card
+// may run one interrupt interval for both directions, so an output at a
+// longer period (which would leave room for a third period of the input)
+// moves the interrupt under the input.
 TEST (AlsaDeviceOnCard, ACardOfTwoPeriodsPlaysTheInputInOrderTwoPeriodsLate)
 {
     struct Case
     {
         int periods, period;
+        bool listed; // period sizes given as the list of powers of two
     };
-    const Case cases[] = { { 2, 64 }, { 2, 256 }, { 2, 1024 }, { 3, 256 }, { 4, 256 } };
+    const Case cases[] = { { 2, 64, false },  { 2, 256, false }, { 2, 1024, false }, { 3, 256, false },
+                           { 4, 256, false }, { 2, 64, true },   { 2, 256, true },   { 2, 1024, true },
+                           { 3, 256, true } };
     // Never exactly 0, so silence tells where the streams started again.
     auto inputAt = [] (int frame) { return ((float) (frame % rampLength) + 0.5f) / (float) rampLength - 0.5f; };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.periods) + " periods of " + juce::String (c.period));
+        SCOPED_TRACE (juce::String (c.periods) + " periods of " + juce::String (c.period)
+                      + (c.listed ? ", sizes listed" : ", sizes in a range"));
         test::PrivateAlsaConfig alsa;
         const auto in = alsa.getFolder().getChildFile ("in.raw");
         const auto out = alsa.getFolder().getChildFile ("out.raw");
@@ -350,7 +503,9 @@ TEST (AlsaDeviceOnCard, ACardOfTwoPeriodsPlaysTheInputInOrderTwoPeriodsLate)
         const auto periods = juce::String (c.periods);
         ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card (
             "card", "formats S32_LE\naccess noninterleaved\nchannels 2\nrates \"48000\"\nperiods_min " + periods
-                        + "\nperiods_max " + periods + "\nxrun_after 40\ninfile " + test::PrivateAlsaConfig::quoted (in)
+                        + "\nperiods_max " + periods
+                        + (c.listed ? "\nperiod_sizes " + juce::String (powersOfTwo) : juce::String())
+                        + "\nxrun_after 40\ninfile " + test::PrivateAlsaConfig::quoted (in)
                         + "\noutfile " + test::PrivateAlsaConfig::quoted (out) + "\nlogfile "
                         + test::PrivateAlsaConfig::quoted (cardLog))));
 
@@ -359,6 +514,14 @@ TEST (AlsaDeviceOnCard, ACardOfTwoPeriodsPlaysTheInputInOrderTwoPeriodsLate)
         EXPECT_EQ (device.getCurrentBufferSizeSamples(), c.period);
         EXPECT_EQ (device.getCurrentBitDepth(), 32);
         EXPECT_EQ (device.getOutputLatencyInSamples(), (c.periods - 1) * c.period);
+        const auto granted = grantedBuffers (cardLog);
+        ASSERT_EQ (granted.size(), 2u) << "the input, then the output";
+        for (const auto& g : granted)
+        {
+            EXPECT_EQ (g.shape, "S32_LE noninterleaved 2 48000");
+            EXPECT_EQ (g.period, c.period) << "each direction at the period asked";
+            EXPECT_EQ (g.buffer, c.periods * c.period);
+        }
         PassThrough callback;
         device.start (&callback);
         ASSERT_TRUE (test::waitWithMessageLoop ([&] { return device.getXRunCount() >= 1; }, hangLimitMs))

@@ -252,4 +252,38 @@ TEST (AlsaTestCard, OffersOnlyWhatItIsToldTo)
     AlsaPcm wrong ("wrong", false);
     EXPECT_FALSE (wrong.isOpen()) << "an unknown option is an error, not ignored";
 }
+
+// Some professional cards' drivers give their period sizes as a list: the card
+// offers those sizes only, each way, and the nearest one to what is asked.
+TEST (AlsaTestCard, OffersListedPeriodSizesOnly)
+{
+    const juce::String listed = "formats S32_LE\nchannels 2\nrealtime false\nperiod_sizes ";
+    const juce::String powersOfTwo = "\"32 64 128 256 512 1024 2048 4096 8192\"";
+    test::PrivateAlsaConfig alsa (test::PrivateAlsaConfig::card ("listed", listed + powersOfTwo)
+                                  + test::PrivateAlsaConfig::card ("falling", listed + "\"64 32\"")
+                                  + test::PrivateAlsaConfig::card ("empty", listed + "\"\"")
+                                  + test::PrivateAlsaConfig::card ("garbled", listed + "\"64 x\""));
+    struct Case
+    {
+        int asked, granted;
+    };
+    const Case cases[] = { { 16, 32 },     { 32, 32 },     { 100, 128 },   { 256, 256 },   { 300, 256 },
+                           { 400, 512 },   { 1024, 1024 }, { 1500, 1024 }, { 3000, 2048 }, { 8192, 8192 },
+                           { 20000, 8192 } };
+    for (const bool capture : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (directionName (capture)) + ", asked " + juce::String (c.asked));
+            AlsaPcm pcm ("listed", capture);
+            ASSERT_TRUE (pcm.configure ((unsigned int) rate, 2, c.asked, { 0, 0 })) << pcm.getError();
+            EXPECT_EQ (pcm.getPeriodFrames(), c.granted);
+        }
+
+    for (const auto* wrong : { "falling", "empty", "garbled" })
+    {
+        SCOPED_TRACE (wrong);
+        AlsaPcm pcm (wrong, false);
+        EXPECT_FALSE (pcm.isOpen()) << "a list that is not one of rising sizes is an error";
+    }
+}
 } // namespace corvane

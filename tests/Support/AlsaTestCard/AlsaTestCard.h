@@ -36,6 +36,13 @@
  *                        the limits are exact for a card with one format and
  *                        one channel count, otherwise they hold for the
  *                        smallest and largest frame
+ *   period_sizes "A B ..."
+ *                        frames, rising (at most 32 sizes): the only period
+ *                        sizes offered, a list (as the drivers of some
+ *                        professional cards give "32 64 ... 8192") in place
+ *                        of period_min and period_max. Also in bytes: exact
+ *                        for a card with one format and one channel count,
+ *                        otherwise the sizes hold for the smallest frame
  *   periods_min N        periods in the buffer (default 2); periods_max N (32)
  *   buffer_min N         frames (default none); buffer_max N (default none),
  *                        bytes as for the period limits
@@ -112,6 +119,7 @@
 #include <stdint.h>
 
 #define MAX_RATES 32
+#define MAX_PERIOD_SIZES 32
 #define MAX_CHANNELS 256
 
 /* The formats the card can take, in the order a card offers them. */
@@ -128,6 +136,7 @@ typedef struct
     unsigned int channelsMin, channelsMax;
     unsigned int rates[MAX_RATES], numRates, rateMin, rateMax;
     unsigned int periodMin, periodMax, periodsMin, periodsMax, bufferMin, bufferMax;
+    unsigned int periodSizes[MAX_PERIOD_SIZES], numPeriodSizes; /* frames, ascending; none: min..max */
     int realtime, loop;
     long xrunAfter, disconnectAfter; /* periods; -1 for never */
     char* presentFile;

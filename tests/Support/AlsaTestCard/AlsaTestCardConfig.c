@@ -71,6 +71,21 @@ static int takeRate (Card* card, const char* word)
     return 0;
 }
 
+static int takePeriodSize (Card* card, const char* word)
+{
+    char* end = NULL;
+    const long frames = strtol (word, &end, 10);
+    const unsigned int count = card->numPeriodSizes;
+    if (end == word || *end != '\0' || frames <= 0 || frames > INT_MAX / 1024 || count >= MAX_PERIOD_SIZES
+        || (count > 0 && (unsigned int) frames <= card->periodSizes[count - 1]))
+    {
+        SNDERR ("corvane_card: bad period size %s (sizes rise, at most %d of them)", word, MAX_PERIOD_SIZES);
+        return -EINVAL;
+    }
+    card->periodSizes[card->numPeriodSizes++] = (unsigned int) frames;
+    return 0;
+}
+
 static int getUnsigned (snd_config_t* node, const char* id, unsigned int* value)
 {
     long v;
@@ -193,6 +208,15 @@ int cardParse (Card* card, snd_config_t* conf, snd_pcm_stream_t stream, int* bus
             err = getUnsigned (n, id, &card->periodMin);
         else if (strcmp (id, "period_max") == 0)
             err = getUnsigned (n, id, &card->periodMax);
+        else if (strcmp (id, "period_sizes") == 0)
+        {
+            card->numPeriodSizes = 0;
+            if ((err = forEachWord (n, takePeriodSize, card)) >= 0 && card->numPeriodSizes == 0)
+            {
+                SNDERR ("corvane_card: period_sizes names no size");
+                err = -EINVAL;
+            }
+        }
         else if (strcmp (id, "periods_min") == 0)
             err = getUnsigned (n, id, &card->periodsMin);
         else if (strcmp (id, "periods_max") == 0)
@@ -233,6 +257,12 @@ int cardParse (Card* card, snd_config_t* conf, snd_pcm_stream_t stream, int* bus
             return err;
     }
 
+    if (card->numPeriodSizes > 0)
+    {
+        /* The buffer's limits follow from the periods' as with a range. */
+        card->periodMin = card->periodSizes[0];
+        card->periodMax = card->periodSizes[card->numPeriodSizes - 1];
+    }
     if (! formatsGiven)
         for (size_t f = 0; f < NUM_KNOWN_FORMATS; ++f)
             card->formatOffered[f] = cardKnownFormats[f] != SND_PCM_FORMAT_S24_LE && cardKnownFormats[f] != SND_PCM_FORMAT_U8;
@@ -285,14 +315,22 @@ int cardSetLimits (Card* card)
     const unsigned int smallestFrame = smallestSample * card->channelsMin;
     const unsigned int largestFrame = largestSample * card->channelsMax;
 
+    unsigned int periodBytes[MAX_PERIOD_SIZES];
+    for (unsigned int p = 0; p < card->numPeriodSizes; ++p)
+        periodBytes[p] = card->periodSizes[p] * smallestFrame;
+
     int err;
     if ((err = snd_pcm_ioplug_set_param_list (io, SND_PCM_IOPLUG_HW_ACCESS, numAccesses, accesses)) < 0
         || (err = snd_pcm_ioplug_set_param_list (io, SND_PCM_IOPLUG_HW_FORMAT, numFormats, formats)) < 0
         || (err = snd_pcm_ioplug_set_param_minmax (io, SND_PCM_IOPLUG_HW_CHANNELS, card->channelsMin,
                                                     card->channelsMax))
                < 0
-        || (err = snd_pcm_ioplug_set_param_minmax (io, SND_PCM_IOPLUG_HW_PERIOD_BYTES, card->periodMin * smallestFrame,
-                                                    card->periodMax * largestFrame))
+        || (err = card->numPeriodSizes > 0
+                      ? snd_pcm_ioplug_set_param_list (io, SND_PCM_IOPLUG_HW_PERIOD_BYTES, card->numPeriodSizes,
+                                                       periodBytes)
+                      : snd_pcm_ioplug_set_param_minmax (io, SND_PCM_IOPLUG_HW_PERIOD_BYTES,
+                                                         card->periodMin * smallestFrame,
+                                                         card->periodMax * largestFrame))
                < 0
         || (err = snd_pcm_ioplug_set_param_minmax (io, SND_PCM_IOPLUG_HW_PERIODS, card->periodsMin, card->periodsMax))
                < 0
