@@ -63,6 +63,23 @@ public:
 protected:
     void logMessage (const juce::String& line) override { lines.add (line); }
 };
+/** A saved device state as the device manager writes it ("DEVICESETUP"):
+    the type and the devices, with a rate (Hz) and buffer size (samples)
+    only where given (above 0). */
+inline juce::XmlElement savedDeviceState (const juce::String& type, const juce::String& input,
+                                          const juce::String& output, double rate = 0.0, int bufferSize = 0)
+{
+    juce::XmlElement state ("DEVICESETUP");
+    state.setAttribute ("deviceType", type);
+    state.setAttribute ("audioInputDeviceName", input);
+    state.setAttribute ("audioOutputDeviceName", output);
+    if (rate > 0.0)
+        state.setAttribute ("audioDeviceRate", rate);
+    if (bufferSize > 0)
+        state.setAttribute ("audioDeviceBufferSize", bufferSize);
+    return state;
+}
+
 /** A device whose blocks the test drives by hand. */
 class ManualDevice final : public juce::AudioIODevice
 {

@@ -97,11 +97,7 @@ protected:
         ASSERT_EQ (listing.getDeviceNames (false).size(), 1);
         card.inputName = listing.getDeviceNames (true)[0];
         card.outputName = listing.getDeviceNames (false)[0];
-        card.savedState.setAttribute ("deviceType", "ALSA");
-        card.savedState.setAttribute ("audioInputDeviceName", card.inputName);
-        card.savedState.setAttribute ("audioOutputDeviceName", card.outputName);
-        card.savedState.setAttribute ("audioDeviceRate", 48000.0);
-        card.savedState.setAttribute ("audioDeviceBufferSize", savedBufferSize);
+        card.savedState = test::savedDeviceState ("ALSA", card.inputName, card.outputName, 48000.0, savedBufferSize);
     }
 
     juce::ScopedJuceInitialiser_GUI messageManager;
@@ -337,12 +333,7 @@ TEST_F (AlsaDeviceLayer, AChosenCardAwayAtTheStartIsNamedWhileTheDefaultPlaysAnd
     const auto defaultName = listing.getDeviceNames (false)[listing.getDefaultDeviceIndex (false)];
     ASSERT_EQ (listing.getPcmId (defaultName, false), "default");
 
-    juce::XmlElement saved ("DEVICESETUP");
-    saved.setAttribute ("deviceType", "ALSA");
-    saved.setAttribute ("audioInputDeviceName", "USB Card");
-    saved.setAttribute ("audioOutputDeviceName", "USB Card");
-    saved.setAttribute ("audioDeviceRate", 48000.0);
-    saved.setAttribute ("audioDeviceBufferSize", 256);
+    const auto saved = test::savedDeviceState ("ALSA", "USB Card", "USB Card", 48000.0, 256);
     const auto namesTheCard = [] (JuceAudioSystem& system, const juce::String& when) {
         const auto state = system.createStateXml();
         ASSERT_NE (state, nullptr) << when;

@@ -118,10 +118,7 @@ TEST_F (JackDefaultInputTest, WithoutASoundCardNoInputIsOpenedAndTheStatusSaysTo
 
 TEST_F (JackDefaultInputTest, ASavedOrChosenInputStillWins)
 {
-    juce::XmlElement saved ("DEVICESETUP");
-    saved.setAttribute ("deviceType", "JACK");
-    saved.setAttribute ("audioInputDeviceName", "Firefox");
-    saved.setAttribute ("audioOutputDeviceName", "USB Interface");
+    const auto saved = test::savedDeviceState ("JACK", "Firefox", "USB Interface");
     open (desktop, &saved);
     EXPECT_EQ (framework->lastInput, "Firefox");
     EXPECT_EQ (system->getCurrentDeviceName (true), "Firefox");
@@ -149,10 +146,7 @@ TEST_F (JackDefaultInputTest, ChoosingAnInputEndsTheUnconnectedNotice)
 // speaking of one left unconnected.
 TEST_F (JackDefaultInputTest, ASavedChoiceOfNoInputIsToldToChooseOne)
 {
-    juce::XmlElement saved ("DEVICESETUP");
-    saved.setAttribute ("deviceType", "JACK");
-    saved.setAttribute ("audioInputDeviceName", "");
-    saved.setAttribute ("audioOutputDeviceName", "USB Interface");
+    const auto saved = test::savedDeviceState ("JACK", "", "USB Interface");
     open (desktop, &saved);
     EXPECT_EQ (framework->lastInput, "");
     EXPECT_EQ (system->getCurrentDeviceName (true), "");

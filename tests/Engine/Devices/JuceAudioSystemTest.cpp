@@ -48,12 +48,7 @@ struct DeviceLayerTest : ::testing::Test
 
     void open (int ins = 1, int outs = 2, double rate = 44100.0, int block = 256)
     {
-        juce::XmlElement state ("DEVICESETUP");
-        state.setAttribute ("deviceType", "Manual");
-        state.setAttribute ("audioOutputDeviceName", "Interface A");
-        state.setAttribute ("audioInputDeviceName", "Interface A");
-        state.setAttribute ("audioDeviceRate", rate);
-        state.setAttribute ("audioDeviceBufferSize", block);
+        const auto state = test::savedDeviceState ("Manual", "Interface A", "Interface A", rate, block);
         system = std::make_unique<JuceAudioSystem> (
             engine, "Corvane", &state, nullptr,
             [this, ins, outs] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
@@ -376,10 +371,7 @@ TEST (DeviceLayerStart, ASavedDeviceThatCannotOpenAtStartIsShownKeptAndOpenedByT
     RecordingEngine engine;
     test::RecordingLog log;
     test::ManualDeviceType* type = nullptr;
-    juce::XmlElement saved ("DEVICESETUP");
-    saved.setAttribute ("deviceType", "Manual");
-    saved.setAttribute ("audioOutputDeviceName", "Interface B");
-    saved.setAttribute ("audioInputDeviceName", "Interface B");
+    const auto saved = test::savedDeviceState ("Manual", "Interface B", "Interface B");
     JuceAudioSystem system (
         engine, "Corvane", &saved, &log,
         [&type] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
@@ -419,11 +411,6 @@ struct SavedInterfaceB
 {
     explicit SavedInterfaceB (bool away)
     {
-        saved.setAttribute ("deviceType", "Manual");
-        saved.setAttribute ("audioOutputDeviceName", "Interface B");
-        saved.setAttribute ("audioInputDeviceName", "Interface B");
-        saved.setAttribute ("audioDeviceRate", 44100.0);
-        saved.setAttribute ("audioDeviceBufferSize", 256);
         system = std::make_unique<JuceAudioSystem> (
             engine, "Corvane", &saved, &log,
             [this, away] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
@@ -452,7 +439,7 @@ struct SavedInterfaceB
     RecordingEngine engine;
     test::RecordingLog log;
     test::ManualDeviceType* type = nullptr;
-    juce::XmlElement saved { "DEVICESETUP" };
+    juce::XmlElement saved = test::savedDeviceState ("Manual", "Interface B", "Interface B", 44100.0, 256);
     std::unique_ptr<JuceAudioSystem> system;
 };
 

@@ -43,12 +43,7 @@ struct LongMidiInput : ::testing::Test
 
     void SetUp() override
     {
-        juce::XmlElement state ("DEVICESETUP");
-        state.setAttribute ("deviceType", "Manual");
-        state.setAttribute ("audioOutputDeviceName", "Interface A");
-        state.setAttribute ("audioInputDeviceName", "Interface A");
-        state.setAttribute ("audioDeviceRate", 48000.0);
-        state.setAttribute ("audioDeviceBufferSize", 256);
+        const auto state = test::savedDeviceState ("Manual", "Interface A", "Interface A", 48000.0, 256);
         system = std::make_unique<JuceAudioSystem> (
             *engine, "Corvane", &state, nullptr,
             [this] (juce::OwnedArray<juce::AudioIODeviceType>& types) {

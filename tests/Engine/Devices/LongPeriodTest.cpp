@@ -158,12 +158,7 @@ struct LongPeriodTest : ::testing::Test
 {
     void open (int bufferSize)
     {
-        juce::XmlElement state ("DEVICESETUP");
-        state.setAttribute ("deviceType", "Manual");
-        state.setAttribute ("audioOutputDeviceName", "Interface A");
-        state.setAttribute ("audioInputDeviceName", "Interface A");
-        state.setAttribute ("audioDeviceRate", 48000.0);
-        state.setAttribute ("audioDeviceBufferSize", bufferSize);
+        const auto state = test::savedDeviceState ("Manual", "Interface A", "Interface A", 48000.0, bufferSize);
         system = std::make_unique<JuceAudioSystem> (
             engine, "Corvane", &state, &log,
             [this] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
@@ -256,11 +251,7 @@ TEST (LongPeriods, ALongBlockTakesNoAllocationInTheDeviceLayer)
 {
     juce::ScopedJuceInitialiser_GUI messageManager;
     test::BlockCountingEngine engine;
-    juce::XmlElement state ("DEVICESETUP");
-    state.setAttribute ("deviceType", "Manual");
-    state.setAttribute ("audioOutputDeviceName", "Interface A");
-    state.setAttribute ("audioInputDeviceName", "Interface A");
-    state.setAttribute ("audioDeviceBufferSize", 2048);
+    const auto state = test::savedDeviceState ("Manual", "Interface A", "Interface A", 0.0, 2048);
     JuceAudioSystem system (
         engine, "Corvane", &state, nullptr,
         [] (juce::OwnedArray<juce::AudioIODeviceType>& types) { types.add (new test::ManualDeviceType (1, 2)); },
