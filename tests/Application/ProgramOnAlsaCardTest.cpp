@@ -22,13 +22,13 @@ namespace corvane
 namespace
 {
 /** A sound card's buffer: how many periods it may hold and the period the
-    program asks for (frames); periodSizes, when not empty, the card's
-    period sizes as a list (frames), else it offers any size. */
+    program asks for (frames); listed: the card lists its period sizes as
+    powers of two, else it offers any size. */
 struct CardBuffer
 {
     int minPeriods, maxPeriods, period;
     const char* name;
-    const char* periodSizes = "";
+    bool listed = false;
 };
 
 void PrintTo (const CardBuffer& buffer, std::ostream* out) { *out << buffer.name; }
@@ -85,8 +85,9 @@ protected:
             "default", "formats \"S32_LE\"\naccess noninterleaved\nchannels 2\nrates \"48000\"\n"
                        "periods_min " + juce::String (buffer.minPeriods) + "\nperiods_max "
                            + juce::String (buffer.maxPeriods)
-                           + (*buffer.periodSizes != 0 ? "\nperiod_sizes \"" + juce::String (buffer.periodSizes) + "\""
-                                                       : juce::String())
+                           + (buffer.listed
+                                  ? "\nperiod_sizes " + juce::String (test::PrivateAlsaConfig::powerOfTwoPeriodSizes)
+                                  : juce::String())
                            + "\nrealtime true\nloop true\ninfile "
                            + test::PrivateAlsaConfig::quoted (input()) + "\noutfile "
                            + test::PrivateAlsaConfig::quoted (output()) + "\nlogfile "
@@ -337,7 +338,7 @@ TEST_P (ProgramOnAlsaCard, TheRecognisedNotesComeOutAtTheCardsPeriod)
                         + juce::String (std::count (lastOpening.begin(), lastOpening.end(), juce::String ("xrun"))) + " times";
     std::cout << "ALSA card of " << buffer.minPeriods
               << (buffer.maxPeriods > buffer.minPeriods ? " to " + std::to_string (buffer.maxPeriods) : std::string())
-              << " periods" << (*buffer.periodSizes != 0 ? " (sizes " + std::string (buffer.periodSizes) + ")" : "")
+              << " periods" << (buffer.listed ? " (sizes listed as powers of two)" : "")
               << ", period " << buffer.period << ": " << heard.describe() << " (" << judged << ")" << std::endl;
     // Without real-time priority a busy machine may hold the audio thread
     // back longer than a short period at every turn, as it would any other
@@ -376,13 +377,12 @@ TEST_P (ProgramOnAlsaCard, TheRecognisedNotesComeOutAtTheCardsPeriod)
 // longest block. The drivers of such cards often list their period sizes as
 // powers of two, where a longer period would leave the output room for a
 // third of the input's; the card must still run both ways at the period asked.
-constexpr const char* powersOfTwo = "32 64 128 256 512 1024 2048 4096 8192";
 INSTANTIATE_TEST_SUITE_P (Buffers, ProgramOnAlsaCard,
                           ::testing::Values (CardBuffer { 2, 2, 256, "TwoPeriodsOf256" },
                                              CardBuffer { 2, 2, 1024, "TwoPeriodsOf1024" },
                                              CardBuffer { 3, 4, 256, "ThreeOrFourPeriodsOf256" },
                                              CardBuffer { 3, 4, 1024, "ThreeOrFourPeriodsOf1024" },
-                                             CardBuffer { 2, 2, 256, "TwoPowerOfTwoPeriodsOf256", powersOfTwo },
-                                             CardBuffer { 2, 2, 1024, "TwoPowerOfTwoPeriodsOf1024", powersOfTwo }),
+                                             CardBuffer { 2, 2, 256, "TwoPowerOfTwoPeriodsOf256", true },
+                                             CardBuffer { 2, 2, 1024, "TwoPowerOfTwoPeriodsOf1024", true }),
                           [] (const ::testing::TestParamInfo<CardBuffer>& info) { return std::string (info.param.name); });
 } // namespace corvane

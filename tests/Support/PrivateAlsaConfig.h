@@ -54,6 +54,11 @@ public:
     /** A test card's definition: "pcm.<name> { type corvane_card <options> }". */
     static juce::String card (const juce::String& name, const juce::String& options);
 
+    /** The test card's "period_sizes" value (quoted) for the period sizes
+        that the drivers of some professional cards list: the powers of two
+        from 32 to 8192 frames. */
+    static constexpr const char* powerOfTwoPeriodSizes = "\"32 64 128 256 512 1024 2048 4096 8192\"";
+
     /** A file's path as an ALSA configuration string. */
     static juce::String quoted (const juce::File& file);
 

@@ -339,23 +339,21 @@ JuceAudioSystem::Setup JuceAudioSystem::setupToChange() const
 
 JuceAudioSystem::Setup JuceAudioSystem::defaultDevicesSetup() const
 {
+    const auto preferred = preferredSetup();
     auto setup = chosenSetup;
-    if (setup.sampleRate <= 0 || setup.bufferSize <= 0)
-    {
-        const auto preferred = preferredSetup();
-        setup.sampleRate = setup.sampleRate > 0 ? setup.sampleRate : preferred.sampleRate;
-        setup.bufferSize = setup.bufferSize > 0 ? setup.bufferSize : preferred.bufferSize;
-    }
+    if (setup.sampleRate <= 0)
+        setup.sampleRate = preferred.sampleRate;
+    if (setup.bufferSize <= 0)
+        setup.bufferSize = preferred.bufferSize;
     // The chosen channels may not exist on other devices.
     setup.useDefaultInputChannels = true;
     setup.useDefaultOutputChannels = true;
-    setup.inputDeviceName.clear();
-    setup.outputDeviceName.clear();
-    if (auto* type = deviceManager.getCurrentDeviceTypeObject())
-    {
-        setup.inputDeviceName = type->getDeviceNames (true)[type->getDefaultDeviceIndex (true)];
-        setup.outputDeviceName = type->getDeviceNames (false)[type->getDefaultDeviceIndex (false)];
-    }
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+    const auto defaultName = [type] (bool input) {
+        return type != nullptr ? type->getDeviceNames (input)[type->getDefaultDeviceIndex (input)] : juce::String();
+    };
+    setup.inputDeviceName = defaultName (true);
+    setup.outputDeviceName = defaultName (false);
     return setup;
 }
 

@@ -55,7 +55,7 @@ public:
     from 32 to 8192, else 256 frames only. */
 juce::String cardOptions (int periods, const juce::String& more, bool listed = false)
 {
-    const auto sizes = listed ? juce::String ("period_sizes \"32 64 128 256 512 1024 2048 4096 8192\"")
+    const auto sizes = listed ? "period_sizes " + juce::String (test::PrivateAlsaConfig::powerOfTwoPeriodSizes)
                               : "period_min " + juce::String (period) + "\nperiod_max " + juce::String (period);
     return "formats \"S32_LE\"\naccess noninterleaved\nchannels 2\nrates \"48000\"\n" + sizes + "\nperiods_min "
            + juce::String (periods) + "\nperiods_max " + juce::String (periods) + "\nrealtime true\n" + more;

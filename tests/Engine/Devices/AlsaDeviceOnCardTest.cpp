@@ -19,7 +19,7 @@ namespace
 constexpr int hangLimitMs = 60000;
 
 /** The period sizes that the drivers of some professional cards list. */
-constexpr const char* powersOfTwo = "\"32 64 128 256 512 1024 2048 4096 8192\"";
+constexpr const char* powersOfTwo = test::PrivateAlsaConfig::powerOfTwoPeriodSizes;
 
 /** The card's input: a ramp that rises by 1/rampLength a frame and wraps, so
     every sample says where in the stream it belongs. */

@@ -258,8 +258,8 @@ TEST (AlsaTestCard, OffersOnlyWhatItIsToldTo)
 TEST (AlsaTestCard, OffersListedPeriodSizesOnly)
 {
     const juce::String listed = "formats S32_LE\nchannels 2\nrealtime false\nperiod_sizes ";
-    const juce::String powersOfTwo = "\"32 64 128 256 512 1024 2048 4096 8192\"";
-    test::PrivateAlsaConfig alsa (test::PrivateAlsaConfig::card ("listed", listed + powersOfTwo)
+    test::PrivateAlsaConfig alsa (test::PrivateAlsaConfig::card ("listed",
+                                                                 listed + test::PrivateAlsaConfig::powerOfTwoPeriodSizes)
                                   + test::PrivateAlsaConfig::card ("falling", listed + "\"64 32\"")
                                   + test::PrivateAlsaConfig::card ("empty", listed + "\"\"")
                                   + test::PrivateAlsaConfig::card ("garbled", listed + "\"64 x\""));
