@@ -10,6 +10,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 
 namespace corvane::test
@@ -84,8 +85,8 @@ inline juce::XmlElement savedDeviceState (const juce::String& type, const juce::
 class ManualDevice final : public juce::AudioIODevice
 {
 public:
-    ManualDevice (const juce::String& name, int ins, int outs)
-        : juce::AudioIODevice (name, "Manual"), numIns (ins), numOuts (outs) {}
+    ManualDevice (const juce::String& name, int ins, int outs, const juce::String& typeName = "Manual")
+        : juce::AudioIODevice (name, typeName), numIns (ins), numOuts (outs) {}
 
     juce::StringArray getOutputChannelNames() override { return channelNames (numOuts, "out"); }
     juce::StringArray getInputChannelNames() override { return channelNames (numIns, "in"); }
@@ -183,13 +184,19 @@ private:
 };
 
 /** A device type of two ManualDevices, "Interface A" (the default) and
-    "Interface B"; remembers the last one made. */
+    "Interface B"; remembers the last one made. Inputs are the outputs
+    unless `listedInputs` names others; a device has `numIns` inputs unless
+    `inputCounts` gives its own. */
 class ManualDeviceType final : public juce::AudioIODeviceType
 {
 public:
-    ManualDeviceType (int ins, int outs) : juce::AudioIODeviceType ("Manual"), numIns (ins), numOuts (outs) {}
-    void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return listed; }
+    ManualDeviceType (int ins, int outs, const juce::String& typeName = "Manual")
+        : juce::AudioIODeviceType (typeName), numIns (ins), numOuts (outs) {}
+    void scanForDevices() override { ++scans; }
+    juce::StringArray getDeviceNames (bool inputs) const override
+    {
+        return inputs && ! listedInputs.isEmpty() ? listedInputs : listed;
+    }
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice* d, bool) const override
     {
@@ -199,18 +206,22 @@ public:
     juce::AudioIODevice* createDevice (const juce::String& out, const juce::String& in) override
     {
         const auto name = out.isNotEmpty() ? out : in;
-        if (refusesToOpen || away.contains (name) || ! getDeviceNames (false).contains (name))
+        if (refusesToOpen || away.contains (name) || ! getDeviceNames (out.isNotEmpty() ? false : true).contains (name))
             return nullptr;
-        lastCreated = new ManualDevice (name, numIns, numOuts);
+        const auto count = inputCounts.find (name);
+        lastCreated = new ManualDevice (name, count != inputCounts.end() ? count->second : numIns, numOuts, getTypeName());
         lastCreated->cutsLongBlocks = cutsLongBlocks;
         return lastCreated;
     }
 
     ManualDevice* lastCreated = nullptr;
     juce::StringArray listed { "Interface A", "Interface B" };
+    juce::StringArray listedInputs; // empty: the inputs are the listed devices
+    std::map<juce::String, int> inputCounts;
     bool refusesToOpen = false; // a machine whose interface is listed but cannot be opened
     juce::StringArray away;     // listed interfaces that cannot be opened (cards unplugged)
     bool cutsLongBlocks = false; // devices made from now on hand long blocks over in pieces
+    int scans = 0;
 
 private:
     int numIns, numOuts;

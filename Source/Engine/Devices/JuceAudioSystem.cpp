@@ -6,7 +6,6 @@
 #include "Engine/Processors/Processor2.h"
 
 #include <cmath>
-#include <tuple>
 
 namespace corvane
 {
@@ -26,16 +25,6 @@ bool jackServerAnswers (juce::AudioIODeviceType& jack)
     return ! jack.getDeviceNames (false).isEmpty() || ! jack.getDeviceNames (true).isEmpty();
 }
 
-bool namesDevices (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
-{
-    return setup.inputDeviceName.isNotEmpty() || setup.outputDeviceName.isNotEmpty();
-}
-
-bool sameDevices (const juce::AudioDeviceManager::AudioDeviceSetup& a, const juce::AudioDeviceManager::AudioDeviceSetup& b)
-{
-    return a.inputDeviceName == b.inputDeviceName && a.outputDeviceName == b.outputDeviceName;
-}
-
 /** What the program asks of a device nobody chose: 44.1 kHz, 256 samples, the default channels. */
 juce::AudioDeviceManager::AudioDeviceSetup preferredSetup()
 {
@@ -46,22 +35,6 @@ juce::AudioDeviceManager::AudioDeviceSetup preferredSetup()
     preferred.useDefaultOutputChannels = true;
     return preferred;
 }
-
-/** The setup a saved state asks for, read as the device manager reads it. */
-juce::AudioDeviceManager::AudioDeviceSetup savedSetup (const juce::XmlElement& state,
-                                                       juce::AudioDeviceManager::AudioDeviceSetup setup)
-{
-    const auto both = state.getStringAttribute ("audioDeviceName");
-    setup.inputDeviceName = both.isNotEmpty() ? both : state.getStringAttribute ("audioInputDeviceName");
-    setup.outputDeviceName = both.isNotEmpty() ? both : state.getStringAttribute ("audioOutputDeviceName");
-    setup.bufferSize = state.getIntAttribute ("audioDeviceBufferSize", setup.bufferSize);
-    setup.sampleRate = state.getDoubleAttribute ("audioDeviceRate", setup.sampleRate);
-    setup.inputChannels.parseString (state.getStringAttribute ("audioDeviceInChans", "11"), 2);
-    setup.outputChannels.parseString (state.getStringAttribute ("audioDeviceOutChans", "11"), 2);
-    setup.useDefaultInputChannels = ! state.hasAttribute ("audioDeviceInChans");
-    setup.useDefaultOutputChannels = ! state.hasAttribute ("audioDeviceOutChans");
-    return setup;
-}
 } // namespace
 
 void JuceAudioSystem::createSystemDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types, bool savedTypeGiven)
@@ -71,8 +44,8 @@ void JuceAudioSystem::createSystemDeviceTypes (juce::OwnedArray<juce::AudioIODev
         jack = std::make_unique<JackDeviceType> (std::unique_ptr<juce::AudioIODeviceType> (framework));
     std::unique_ptr<juce::AudioIODeviceType> alsa = std::make_unique<AlsaDeviceType>();
 
-    // The manager starts with the first type that lists devices; a saved type is
-    // looked up by name, so the order only matters when nothing was saved.
+    // With nothing saved the first type that lists devices plays; the order
+    // is also the order in which other types stand in for a saved type.
     const bool jackFirst = jack != nullptr && (savedTypeGiven || jackServerAnswers (*jack));
     if (jackFirst)
         types.add (jack.release());
@@ -92,46 +65,23 @@ JuceAudioSystem::JuceAudioSystem (Processor2& e, const juce::String& productName
                                                                && savedState->getStringAttribute ("deviceType").isNotEmpty()] (
                                                           juce::OwnedArray<juce::AudioIODeviceType>& types) {
                                        createSystemDeviceTypes (types, saved);
-                                   }))
+                                   })),
+      choice (deviceManager, [this] (const juce::String& line) { writeLog (line); })
 {
     blockMidi.ensureSize ((size_t) blockMidiCapacityBytes);
     inputBlock.setSize (2, maxBlockSize);
     outputBlock.setSize (2, maxBlockSize);
 
-    const auto preferred = preferredSetup();
-
-    // The JACK type must know the saved input before the device manager
-    // chooses, or a saved choice of another program's outputs would not open.
     for (auto* type : deviceManager.getAvailableDeviceTypes())
         if (auto* jack = dynamic_cast<JackDeviceType*> (type))
             jackType = jack;
-    if (jackType != nullptr && savedState != nullptr)
-        jackType->keepInput (savedState->getStringAttribute ("audioDeviceName").isNotEmpty()
-                                 ? savedState->getStringAttribute ("audioDeviceName")
-                                 : savedState->getStringAttribute ("audioInputDeviceName"));
 
     // The manager would fall back to the default devices by itself when the
     // saved ones do not open, but then answers with the fallback's result
-    // alone (no error at all when there is no default device either) and
-    // takes the fallback for the choice. The fallback is made here instead,
-    // so that the saved devices stay the choice and their error is told.
-    const bool stateSaved = savedState != nullptr && savedState->hasTagName ("DEVICESETUP");
-    const auto firstError = deviceManager.initialise (1, 2, savedState, false, {}, &preferred);
-    initialisationError = firstError;
-    const auto saved = stateSaved ? savedSetup (*savedState, preferred) : Setup();
-    if (firstError.isNotEmpty() && namesDevices (saved))
-    {
-        // Saved devices that are away stay the choice, for a reset once they are back.
-        chosenSetup = saved;
-        fallBackFrom (firstError);
-    }
-    else
-    {
-        if (firstError.isNotEmpty() && stateSaved)
-            initialisationError = deviceManager.initialise (1, 2, nullptr, false);
-        openError = deviceIsOpen() ? juce::String() : (firstError.isNotEmpty() ? firstError : initialisationError);
-        keepChosenSetup (deviceManager.getAudioDeviceSetup());
-    }
+    // alone and takes the fallback for the choice; the choice makes the
+    // fallback itself, so that the saved devices stay chosen and are told.
+    const auto error = choice.openAtStart (savedState, preferredSetup());
+    initialisationError = deviceIsOpen() ? juce::String() : error;
     updateInputNotice();
 }
 
@@ -166,16 +116,14 @@ juce::String JuceAudioSystem::getDeviceProblem() const
 {
     if (const auto failure = deviceFailure(); failure.isNotEmpty())
         return "The audio device stopped: " + failure;
-    if (openError.isNotEmpty())
-        return "The audio device could not open: " + openError;
-    if (fallbackError.isNotEmpty())
-        if (auto* device = deviceManager.getCurrentAudioDevice())
-            return device->getName() + " plays in place of " + chosenDeviceName() + ", which could not open: "
-                   + fallbackError;
+    if (const auto opening = choice.describeOpening (notDelivering); opening.isNotEmpty())
+        return opening;
     if (notDelivering)
         return "The audio device delivers no audio";
     if (audioStarted && ! deviceIsOpen())
         return "No audio device is open";
+    if (const auto missing = choice.describeMissingInput(); missing.isNotEmpty())
+        return missing;
     return inputNotice;
 }
 
@@ -183,11 +131,6 @@ bool JuceAudioSystem::deviceIsOpen() const
 {
     auto* device = deviceManager.getCurrentAudioDevice();
     return device != nullptr && device->isOpen();
-}
-
-juce::String JuceAudioSystem::chosenDeviceName() const
-{
-    return chosenSetup.outputDeviceName.isNotEmpty() ? chosenSetup.outputDeviceName : chosenSetup.inputDeviceName;
 }
 
 juce::String JuceAudioSystem::deviceFailure() const
@@ -248,34 +191,7 @@ void JuceAudioSystem::watchDelivery()
     }
 }
 
-std::unique_ptr<juce::XmlElement> JuceAudioSystem::createStateXml()
-{
-    auto state = deviceManager.createStateXml();
-    // The manager saves only a setup that opened; a choice waiting for its
-    // card (or played by a fallback meanwhile) is what the next start must try.
-    if (! chosenSetupUnsaved || ! namesDevices (chosenSetup))
-        return state;
-    if (state == nullptr)
-        state = std::make_unique<juce::XmlElement> ("DEVICESETUP");
-    state->setAttribute ("deviceType", getDeviceTypeName());
-    state->removeAttribute ("audioDeviceName");
-    state->setAttribute ("audioOutputDeviceName", chosenSetup.outputDeviceName);
-    state->setAttribute ("audioInputDeviceName", chosenSetup.inputDeviceName);
-    if (chosenSetup.sampleRate > 0)
-        state->setAttribute ("audioDeviceRate", chosenSetup.sampleRate);
-    if (chosenSetup.bufferSize > 0)
-        state->setAttribute ("audioDeviceBufferSize", chosenSetup.bufferSize);
-    for (const auto& [useDefault, channels, key] :
-         { std::tuple (chosenSetup.useDefaultInputChannels, chosenSetup.inputChannels, "audioDeviceInChans"),
-           std::tuple (chosenSetup.useDefaultOutputChannels, chosenSetup.outputChannels, "audioDeviceOutChans") })
-    {
-        if (useDefault)
-            state->removeAttribute (key);
-        else
-            state->setAttribute (key, channels.toString (2));
-    }
-    return state;
-}
+std::unique_ptr<juce::XmlElement> JuceAudioSystem::createStateXml() { return choice.createStateXml(); }
 
 juce::String JuceAudioSystem::startAudio()
 {
@@ -289,10 +205,11 @@ juce::String JuceAudioSystem::startAudio()
     loggedInputNotice = inputNotice;
     auto* device = deviceManager.getCurrentAudioDevice();
     if (device == nullptr || ! device->isOpen() || ! device->isPlaying())
-        reopenChosenDevices();
-    if (fallbackError.isNotEmpty() && ! fallbackLogged)
-        logFallback();
-    return openError;
+        reopen();
+    // A failure with nothing in its place is the controller's to log.
+    if (choice.isFallingBack())
+        choice.logOpening();
+    return choice.getOpenError();
 }
 
 juce::String JuceAudioSystem::stopAudio()
@@ -306,138 +223,25 @@ juce::String JuceAudioSystem::stopAudio()
 void JuceAudioSystem::restartAudio()
 {
     // The panel's reset has no answer of its own: the log keeps the failure.
-    const auto error = reopenChosenDevices();
-    if (fallbackError.isNotEmpty())
-        logFallback();
-    else if (error.isNotEmpty())
-        writeLog ("Audio Device Error: " + chosenDeviceName() + " could not open: " + error);
+    reopen();
+    choice.logOpening();
 }
 
-void JuceAudioSystem::logFallback()
+void JuceAudioSystem::reopen()
 {
-    fallbackLogged = true;
-    writeLog ("Audio Device Error: " + chosenDeviceName() + " could not open: " + fallbackError);
-    if (auto* device = deviceManager.getCurrentAudioDevice())
-        writeLog ("  - " + device->getName() + " plays in its place");
-}
-
-void JuceAudioSystem::keepChosenSetup (const Setup& setup)
-{
-    if (namesDevices (setup))
-        chosenSetup = setup;
-}
-
-JuceAudioSystem::Setup JuceAudioSystem::setupToChange() const
-{
-    // A change made while no device is open (a buffer size while the card is
-    // away) changes the devices last chosen. The manager's setup names none
-    // then, or the defaults it failed to open in their place, and taken as
-    // chosen it would be saved as the choice.
-    const auto setup = deviceManager.getAudioDeviceSetup();
-    return namesDevices (setup) && deviceIsOpen() ? setup : chosenSetup;
-}
-
-JuceAudioSystem::Setup JuceAudioSystem::defaultDevicesSetup() const
-{
-    const auto preferred = preferredSetup();
-    auto setup = chosenSetup;
-    if (setup.sampleRate <= 0)
-        setup.sampleRate = preferred.sampleRate;
-    if (setup.bufferSize <= 0)
-        setup.bufferSize = preferred.bufferSize;
-    // The chosen channels may not exist on other devices.
-    setup.useDefaultInputChannels = true;
-    setup.useDefaultOutputChannels = true;
-    auto* type = deviceManager.getCurrentDeviceTypeObject();
-    const auto defaultName = [type] (bool input) {
-        return type != nullptr ? type->getDeviceNames (input)[type->getDefaultDeviceIndex (input)] : juce::String();
-    };
-    setup.inputDeviceName = defaultName (true);
-    setup.outputDeviceName = defaultName (false);
-    return setup;
-}
-
-void JuceAudioSystem::fallBackFrom (const juce::String& chosenError)
-{
-    fallbackError.clear();
-    const auto fallback = defaultDevicesSetup();
-    if (namesDevices (fallback) && ! sameDevices (fallback, chosenSetup))
-    {
-        // Not a choice: the saved state keeps naming the chosen devices.
-        if (deviceManager.setAudioDeviceSetup (fallback, false).isEmpty() && deviceIsOpen())
-        {
-            fallbackError = chosenError;
-            fallbackLogged = false;
-            noteOpenAttempt ({});
-            return;
-        }
-        deviceManager.closeAudioDevice();
-    }
-    noteOpenAttempt (chosenError);
-}
-
-void JuceAudioSystem::noteOpenAttempt (const juce::String& error)
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (error.isEmpty() && device != nullptr && device->isOpen())
-    {
-        openError.clear();
-        initialisationError.clear();
-    }
-    else if (error.isNotEmpty())
-        openError = error;
-}
-
-bool JuceAudioSystem::listsChosenDevices (const juce::AudioIODeviceType& type) const
-{
-    return (chosenSetup.inputDeviceName.isEmpty() || type.getDeviceNames (true).contains (chosenSetup.inputDeviceName))
-           && (chosenSetup.outputDeviceName.isEmpty()
-               || type.getDeviceNames (false).contains (chosenSetup.outputDeviceName));
-}
-
-juce::String JuceAudioSystem::reopenChosenDevices()
-{
-    // The manager forgets the device names when an open fails (a card that
-    // is away) and would open nothing after that; the devices last chosen are
-    // kept here, so that a reset opens them once they are back. A fallback
-    // that plays is not a choice.
-    if (fallbackError.isEmpty() && deviceIsOpen())
-        keepChosenSetup (deviceManager.getAudioDeviceSetup());
-    deviceManager.closeAudioDevice();
-    fallbackError.clear();
     // What the device opened now gives starts a new watch: the reset is what
     // a user tries on a device that delivers nothing.
     notDelivering = false;
     lastDeliveryMs = juce::Time::getMillisecondCounter();
+    choice.reopen();
+    afterChange();
+}
 
-    // A card that was away when the devices were listed (a USB interface
-    // plugged in after the start) is looked for again.
-    if (auto* alsa = dynamic_cast<AlsaDeviceType*> (deviceManager.getCurrentDeviceTypeObject());
-        alsa != nullptr && (! namesDevices (chosenSetup) || ! listsChosenDevices (*alsa)))
-    {
-        alsa->forgetScan();
-        alsa->scanForDevices();
-    }
-    // With nothing chosen (no device was there at the start) the default
-    // devices are tried, as at a first start.
-    if (! namesDevices (chosenSetup))
-        keepChosenSetup (defaultDevicesSetup());
-
-    juce::String error;
-    if (namesDevices (chosenSetup))
-    {
-        // A choice that did not open when it was made is saved now that it does.
-        error = deviceManager.setAudioDeviceSetup (chosenSetup, chosenSetupUnsaved);
-        if (error.isEmpty())
-        {
-            chosenSetupUnsaved = false;
-            noteOpenAttempt (error);
-        }
-        else
-            fallBackFrom (error);
-    }
+void JuceAudioSystem::afterChange()
+{
+    if (deviceIsOpen())
+        initialisationError.clear();
     updateInputNotice();
-    return error;
 }
 
 juce::String JuceAudioSystem::getDeviceTypeName()
@@ -501,127 +305,54 @@ int JuceAudioSystem::getBufferSize()
     return device != nullptr ? device->getCurrentBufferSizeSamples() : 0;
 }
 
-void JuceAudioSystem::closeFailedAlsaDevice()
-{
-    if (auto* alsa = dynamic_cast<AlsaDevice*> (deviceManager.getCurrentAudioDevice());
-        alsa != nullptr && (! alsa->isOpen() || alsa->getFailure().isNotEmpty()))
-        deviceManager.closeAudioDevice();
-}
-
-juce::String JuceAudioSystem::applySetup (const Setup& setup)
-{
-    if (auto* jack = currentJackType())
-        jack->keepInput (setup.inputDeviceName);
-    closeFailedAlsaDevice();
-    // A new choice ends a fallback. The fallback is closed first: the manager
-    // takes the same setup again as nothing to do, and would not save it.
-    if (fallbackError.isNotEmpty())
-        deviceManager.closeAudioDevice();
-    fallbackError.clear();
-    keepChosenSetup (setup);
-    const auto error = deviceManager.setAudioDeviceSetup (setup, true);
-    // Taken as chosen, the manager saved the setup unless it failed to open.
-    chosenSetupUnsaved = error.isNotEmpty() && namesDevices (setup);
-    noteOpenAttempt (error);
-    updateInputNotice();
-    return error;
-}
-
 juce::String JuceAudioSystem::setDevices (const juce::String& inputName, const juce::String& outputName)
 {
-    auto setup = setupToChange();
-    auto* type = deviceManager.getCurrentDeviceTypeObject();
-
-    if (type == nullptr)
-    {
-        if (inputName.isNotEmpty())
-            setup.inputDeviceName = inputName;
-        if (outputName.isNotEmpty())
-            setup.outputDeviceName = outputName;
-    }
-    else if (type->hasSeparateInputsAndOutputs())
-    {
-        const auto inputs = getDeviceNames (true);
-        if (inputName.isNotEmpty())
-            setup.inputDeviceName = inputName;
-        else if (inputs.contains (outputName))
-            setup.inputDeviceName = outputName;
-
-        if (outputName.isNotEmpty())
-            setup.outputDeviceName = outputName;
-        else if (type->getDeviceNames (false).contains (inputName))
-            setup.outputDeviceName = inputName;
-    }
-    else
-    {
-        setup.inputDeviceName = inputName.isNotEmpty() ? inputName : outputName;
-        setup.outputDeviceName = outputName.isNotEmpty() ? outputName : inputName;
-    }
-
-    setup.sampleRate = 44100.0;
-    setup.bufferSize = 256;
-    setup.useDefaultInputChannels = true;
-    setup.useDefaultOutputChannels = true;
-    return applySetup (setup);
-}
-
-juce::String JuceAudioSystem::changeSetup (const std::function<void (Setup&)>& change)
-{
-    if (fallbackError.isEmpty())
-    {
-        auto setup = setupToChange();
-        change (setup);
-        return applySetup (setup);
-    }
-
-    // The fallback plays what the user set, and the chosen devices will once
-    // they open; only the chosen ones are saved.
-    change (chosenSetup);
-    chosenSetupUnsaved = true;
-    auto fallback = deviceManager.getAudioDeviceSetup();
-    change (fallback);
-    closeFailedAlsaDevice();
-    const auto error = deviceManager.setAudioDeviceSetup (fallback, false);
-    if (error.isNotEmpty())
-        fallbackError.clear();
-    noteOpenAttempt (error);
-    updateInputNotice();
+    const auto error = choice.chooseDevices (inputName, outputName);
+    afterChange();
     return error;
 }
 
 juce::String JuceAudioSystem::setInputChannel (int channel)
 {
-    return changeSetup ([channel] (Setup& setup) {
+    const auto error = choice.changeChannels ([channel] (Setup& setup) {
         setup.useDefaultInputChannels = false;
         setup.inputChannels.clear();
         if (channel >= 0)
             setup.inputChannels.setBit (channel);
     });
+    afterChange();
+    return error;
 }
 
 juce::String JuceAudioSystem::setOutputChannelPair (int firstChannel)
 {
-    return changeSetup ([firstChannel] (Setup& setup) {
+    const auto error = choice.changeChannels ([firstChannel] (Setup& setup) {
         setup.useDefaultOutputChannels = false;
         setup.outputChannels.clear();
         for (int c : { firstChannel, firstChannel + 1 })
             if (c >= 0)
                 setup.outputChannels.setBit (c);
     });
+    afterChange();
+    return error;
 }
 
 juce::String JuceAudioSystem::setSampleRate (int rate, int bufferSize)
 {
-    return changeSetup ([rate, bufferSize] (Setup& setup) {
+    const auto error = choice.changeTiming ([rate, bufferSize] (Setup& setup) {
         setup.sampleRate = rate;
         if (bufferSize > 0)
             setup.bufferSize = bufferSize;
     });
+    afterChange();
+    return error;
 }
 
 juce::String JuceAudioSystem::setBufferSize (int bufferSize)
 {
-    return changeSetup ([bufferSize] (Setup& setup) { setup.bufferSize = bufferSize; });
+    const auto error = choice.changeTiming ([bufferSize] (Setup& setup) { setup.bufferSize = bufferSize; });
+    afterChange();
+    return error;
 }
 
 juce::String JuceAudioSystem::showControlPanel()

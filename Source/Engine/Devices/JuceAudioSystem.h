@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/Devices/AudioDeviceChoice.h"
 #include "Engine/Devices/AudioSystemManager.h"
 
 #include <functional>
@@ -25,21 +26,10 @@ class JackDeviceType;
     opens it afresh; an ALSA device whose thread was refused real-time
     priority is logged once.
 
-    The devices last chosen (saved, or set through the setters) are kept
-    apart from the device manager, which forgets the device names when an
-    open fails (a card that is away). A setter used while no device is open
-    changes that kept choice, the panel's reset and a start open it, and the
-    choice is saved once it has opened: empty names never replace a chosen
-    device in the state. The error of a failed open is the device problem
-    until a device opens.
-
-    When the devices last chosen do not open at the start, a start or a
-    reset, the type's default devices play in their place (the fallback),
-    with the settings chosen where the defaults take them. The fallback is
-    never a choice: the problem and the log name the chosen devices and
-    their error, each reset tries them first, a setting changed meanwhile
-    applies to the fallback now and to them once they open, and the saved
-    state keeps naming them until other devices are chosen.
+    Which devices play, and what plays in their place while they do not
+    open, is the AudioDeviceChoice's: this class hands the panel's settings
+    to it and tells its problems. The error of a failed open is the device
+    problem until a device opens.
 
     Threads: the framework's callbacks as their names say (the block callback on
     the audio device thread); every other operation on the message thread.
@@ -71,27 +61,27 @@ public:
 
     /** What keeps the input from reaching the engine, for the status and the
         audio panel's warning, the first that applies: a device that stopped
-        for good (with its cause), an open that failed (with its error, until
-        a device opens), a fallback playing in place of the chosen devices
-        (naming them and their error), a device that delivers no audio, no
-        device open at all, or no JACK input (none chosen, or a server
+        for good (with its cause), no device opened (with the errors), a
+        fallback playing in place of the chosen devices (naming them and
+        their error, and saying when it delivers no audio), a device that
+        delivers no audio, no device open at all, a chosen input channel the
+        device opened without, or no JACK input (none chosen, or a server
         without a sound card, whose JACK device then has no input port at
         all). "" when nothing does. */
     juce::String getDeviceProblem() const override;
 
-    /** The device manager's state, naming the devices last chosen with their
-        settings also while they have not opened (their card away, a
-        fallback playing in their place). */
+    /** The chosen devices with their settings, also while they have not
+        opened (their card away, a fallback playing in their place). */
     std::unique_ptr<juce::XmlElement> createStateXml() override;
-    /** Hands the blocks to the engine from now on and opens the devices last
-        chosen when none plays, or the fallback when they do not open.
+    /** Hands the blocks to the engine from now on and opens the chosen
+        devices when none plays, or a fallback when they do not open.
         Returns the error of a failed open, "" once a device is open. */
     juce::String startAudio() override;
     juce::String stopAudio() override;
-    /** The audio panel's reset: closes the device and opens the devices last
-        chosen, with what the setters changed meanwhile, or the fallback when
-        they still do not open; a failure is logged. With nothing chosen it
-        opens the default devices, looked for again. */
+    /** The audio panel's reset: closes the device, looks for the chosen
+        type's devices again and opens the chosen ones, with what the setters
+        changed meanwhile, or a fallback while they still do not open; a
+        failure is logged. With nothing chosen it opens default devices. */
     void restartAudio() override;
     juce::String getDeviceTypeName() override;
     juce::StringArray getDeviceNames (bool inputs) override;
@@ -123,7 +113,7 @@ public:
     const juce::String& getInitialisationError() const noexcept { return initialisationError; }
     /** Why the devices last chosen did not open while a fallback plays in
         their place; "" when none plays. */
-    const juce::String& getFallbackError() const noexcept { return fallbackError; }
+    juce::String getFallbackError() const { return choice.getFallbackError(); }
     int getCallbackCount() const noexcept { return callbackCount.load (std::memory_order_relaxed); }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
 
@@ -141,44 +131,16 @@ private:
     using Setup = juce::AudioDeviceManager::AudioDeviceSetup;
 
     void writeLog (const juce::String& line);
-    juce::String applySetup (const Setup& setup);
-    /** A setter's change: to the setup a setter changes, or, while a
-        fallback plays, to the fallback now and to the chosen devices. */
-    juce::String changeSetup (const std::function<void (Setup&)>& change);
-    /** An ALSA device that stopped for good, or could not open while its
-        card was away, is closed so that it opens afresh even for the same
-        setup, which the manager would otherwise take as nothing to do. */
-    void closeFailedAlsaDevice();
+    /** Opens the chosen devices or a fallback, with a new delivery watch. */
+    void reopen();
+    /** After the devices changed: the start's error is gone once one is open; the JACK notice. */
+    void afterChange();
     bool deviceIsOpen() const;
-    /** The type's default devices with the settings chosen; no names without a type. */
-    Setup defaultDevicesSetup() const;
-    /** After the chosen devices failed with `chosenError`: opens the default
-        devices in their place, unless they are the same; the error is kept
-        as the fallback's cause, or as the open error when nothing plays. */
-    void fallBackFrom (const juce::String& chosenError);
-    /** The name the log and the problem give the chosen devices. */
-    juce::String chosenDeviceName() const;
-    /** The fallback's two log lines: the chosen devices' failure, what plays. */
-    void logFallback();
     /** Why the current device stopped for good, "" when it did not. */
     juce::String deviceFailure() const;
     /** The JACK type when it is the current one, else null. */
     JackDeviceType* currentJackType() const;
     void updateInputNotice();
-    /** Keeps a setup that names devices as the one to reopen. */
-    void keepChosenSetup (const Setup& setup);
-    /** The setup a setter changes: the manager's while a device is open,
-        else the devices last chosen (the manager forgets or replaces their
-        names when an open fails). */
-    Setup setupToChange() const;
-    /** Closes the current device and opens the devices last chosen, or the
-        fallback when they do not open; the error of the chosen devices'
-        open, "" when they opened or nothing could be chosen. */
-    juce::String reopenChosenDevices();
-    /** Whether the type lists the devices last chosen. */
-    bool listsChosenDevices (const juce::AudioIODeviceType& type) const;
-    /** Keeps the error of an attempt to open, or clears the errors once a device is open. */
-    void noteOpenAttempt (const juce::String& error);
 
     juce::Logger* log;
     std::atomic<int> callbackCount { 0 };
@@ -194,17 +156,10 @@ private:
     juce::String inputNotice, loggedInputNotice;
     JackDeviceType* jackType = nullptr;
     juce::String initialisationError;
-    /** Why the last open left no device open; "" once one opens. */
-    juce::String openError;
-    /** Why the chosen devices did not open while the fallback plays; "" when it does not. */
-    juce::String fallbackError;
-    bool fallbackLogged = false;
     juce::CriticalSection deviceErrorLock;
     juce::String lastDeviceError;
     DeviceManager deviceManager;
-    Setup chosenSetup;
-    /** The chosen setup came from a setter and has not opened, so the manager has not saved it. */
-    bool chosenSetupUnsaved = false;
+    AudioDeviceChoice choice;
     juce::AudioBuffer<float> inputBlock, outputBlock;
 };
 } // namespace corvane

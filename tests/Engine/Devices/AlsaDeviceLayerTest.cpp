@@ -221,9 +221,10 @@ TEST_F (AlsaDeviceLayer, AChangeWhileTheCardIsAwayFailsVisiblyAndTheResetOpensIt
     const auto inputName = card.inputName, outputName = card.outputName;
     ASSERT_NE (inputName, outputName) << "choosing the input alone must leave the output to the layer";
 
-    const juce::String awayError = "The device \"default\" is not available.";
+    // The reset looks at the cards again: the card pulled is no longer listed.
+    const auto awayError = "No such device: " + outputName;
     const auto problem = "The audio device could not open: " + awayError;
-    const auto failedResetLine = "Audio Device Error: " + outputName + " could not open: " + awayError;
+    const auto failedResetLine = "Audio Device Error: " + inputName + " and " + outputName + " could not open: " + awayError;
 
     struct Change
     {

@@ -1,7 +1,9 @@
+#include "Engine/Devices/AlsaDeviceType.h"
 #include "Engine/Devices/JuceAudioSystem.h"
 #include "Engine/DeviceLayerStubs.h"
 #include "Support/JackPatchbay.h"
 #include "Support/JackPortsClientProcess.h"
+#include "Support/PrivateAlsaConfig.h"
 #include "Support/PrivateJackServer.h"
 #include "Support/WaitWithMessageLoop.h"
 
@@ -200,6 +202,68 @@ TEST_F (JackServerWithoutCapture, TheNoticeSaysToChooseTheInputAndChoosingAProgr
         [&] { return source.ask ("connections Corvane:in_1") == "Bass Source:capture_1"; }, hangLimitMs))
         << source.ask ("connections Corvane:in_1");
     EXPECT_TRUE (blocksArrive (10)) << system.getStatusText();
+    system.stopAudio();
+}
+
+// The program last ran on JACK, and no JACK server answers now: ALSA's
+// default (the test card) plays in place of JACK's "system", which stays the
+// choice, and the reset opens JACK once a server has started.
+TEST (JackChoiceWithoutServer, TheAlsaDefaultPlaysUntilTheResetFindsAServerStartedLater)
+{
+    juce::ScopedJuceInitialiser_GUI messageManager;
+    const juce::String serverName = "corvane-later-" + juce::String ((int) ::getpid());
+    ::setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
+    struct ServerNameGone
+    {
+        ~ServerNameGone() { ::unsetenv ("JACK_DEFAULT_SERVER"); }
+    } serverNameGone;
+    test::PrivateAlsaConfig alsa;
+    ASSERT_TRUE (alsa.setDefinitions (test::PrivateAlsaConfig::card ("default", "")));
+    AlsaDeviceType listing;
+    listing.scanForDevices();
+    const auto alsaDefault = listing.getDeviceNames (false)[listing.getDefaultDeviceIndex (false)];
+    ASSERT_EQ (listing.getPcmId (alsaDefault, false), "default");
+
+    CountingEngine engine;
+    test::RecordingLog log;
+    const auto saved = test::savedDeviceState ("JACK", "system", "system");
+    const auto savesJackSystem = [&saved] (JuceAudioSystem& system, const char* when) {
+        const auto state = system.createStateXml();
+        ASSERT_NE (state, nullptr) << when;
+        for (const auto* attribute : { "deviceType", "audioInputDeviceName", "audioOutputDeviceName" })
+            EXPECT_EQ (state->getStringAttribute (attribute), saved.getStringAttribute (attribute)) << when;
+    };
+    const auto blocksArrive = [&engine] (int count) {
+        const int start = engine.blocks.load();
+        return test::waitWithMessageLoop ([&] { return engine.blocks.load() > start + count; }, hangLimitMs);
+    };
+
+    JuceAudioSystem system (engine, "Corvane", &saved, &log, {}, std::make_unique<test::NoMidiPorts>());
+    EXPECT_EQ (system.getInitialisationError(), "");
+    ASSERT_EQ (system.startAudio(), "");
+    EXPECT_EQ (system.getDeviceTypeName(), "ALSA");
+    EXPECT_EQ (system.getCurrentDeviceName (false), alsaDefault);
+    EXPECT_TRUE (blocksArrive (10)) << system.getStatusText();
+    const auto problem = alsaDefault + " (ALSA) plays in place of system (JACK), which could not open: No such device: system";
+    EXPECT_EQ (system.getDeviceProblem(), problem);
+    EXPECT_EQ (log.count ("Audio Device Error: system (JACK) could not open: No such device: system"), 1)
+        << log.lines.joinIntoString ("\n");
+    EXPECT_EQ (log.count ("  - " + alsaDefault + " (ALSA) plays in its place"), 1) << log.lines.joinIntoString ("\n");
+    savesJackSystem (system, "while ALSA plays");
+
+    test::PrivateJackServer server (serverName);
+    if (! server.started())
+        GTEST_SKIP() << "jackd is not installed or could not be started; install jackd2 to run this test";
+    ASSERT_TRUE (server.waitUntilReachable (hangLimitMs)) << "the private JACK server did not come up";
+
+    system.restartAudio();
+    EXPECT_EQ (system.getDeviceTypeName(), "JACK");
+    EXPECT_EQ (system.getCurrentDeviceName (false), "system");
+    EXPECT_EQ (system.getCurrentDeviceName (true), "system");
+    EXPECT_TRUE (blocksArrive (20)) << system.getStatusText();
+    EXPECT_EQ (engine.preparedRate.load(), 48000);
+    EXPECT_EQ (system.getDeviceProblem(), "");
+    savesJackSystem (system, "once JACK plays");
     system.stopAudio();
 }
 

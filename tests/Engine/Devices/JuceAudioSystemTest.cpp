@@ -292,33 +292,30 @@ struct SetterChange
 {
     const char* name;
     std::function<juce::String (JuceAudioSystem&)> make;
-    std::function<void (JuceAudioSystem&, const juce::XmlElement&)> check;
+    std::function<void (JuceAudioSystem&)> runs;
+    std::function<void (const juce::XmlElement&)> saves;
+    /** A channel: made while a fallback plays, it is the fallback's alone. */
+    bool channel;
 };
 
 const std::vector<SetterChange>& setterChanges()
 {
     static const std::vector<SetterChange> changes {
         { "buffer size", [] (JuceAudioSystem& s) { return s.setBufferSize (1024); },
-          [] (JuceAudioSystem& s, const juce::XmlElement& state) {
-              EXPECT_EQ (s.getBufferSize(), 1024);
-              EXPECT_EQ (state.getIntAttribute ("audioDeviceBufferSize"), 1024);
-          } },
+          [] (JuceAudioSystem& s) { EXPECT_EQ (s.getBufferSize(), 1024); },
+          [] (const juce::XmlElement& state) { EXPECT_EQ (state.getIntAttribute ("audioDeviceBufferSize"), 1024); }, false },
         { "sample rate", [] (JuceAudioSystem& s) { return s.setSampleRate (48000, 64); },
-          [] (JuceAudioSystem& s, const juce::XmlElement& state) {
+          [] (JuceAudioSystem& s) {
               EXPECT_EQ (s.getSampleRate(), 48000);
               EXPECT_EQ (s.getBufferSize(), 64);
-              EXPECT_EQ (state.getIntAttribute ("audioDeviceRate"), 48000);
-          } },
+          },
+          [] (const juce::XmlElement& state) { EXPECT_EQ (state.getIntAttribute ("audioDeviceRate"), 48000); }, false },
         { "input channel", [] (JuceAudioSystem& s) { return s.setInputChannel (2); },
-          [] (JuceAudioSystem& s, const juce::XmlElement& state) {
-              EXPECT_EQ (s.getInputChannel(), 2);
-              EXPECT_EQ (state.getStringAttribute ("audioDeviceInChans"), "100");
-          } },
+          [] (JuceAudioSystem& s) { EXPECT_EQ (s.getInputChannel(), 2); },
+          [] (const juce::XmlElement& state) { EXPECT_EQ (state.getStringAttribute ("audioDeviceInChans"), "100"); }, true },
         { "output pair", [] (JuceAudioSystem& s) { return s.setOutputChannelPair (2); },
-          [] (JuceAudioSystem& s, const juce::XmlElement& state) {
-              EXPECT_EQ (s.getOutputChannelPair(), 2);
-              EXPECT_EQ (state.getStringAttribute ("audioDeviceOutChans"), "1100");
-          } },
+          [] (JuceAudioSystem& s) { EXPECT_EQ (s.getOutputChannelPair(), 2); },
+          [] (const juce::XmlElement& state) { EXPECT_EQ (state.getStringAttribute ("audioDeviceOutChans"), "1100"); }, true },
     };
     return changes;
 }
@@ -356,7 +353,8 @@ TEST_F (DeviceLayerTest, ASetterWhileTheDeviceCannotOpenChangesTheChosenDeviceAn
         ASSERT_NE (state, nullptr);
         EXPECT_EQ (state->getStringAttribute ("audioInputDeviceName"), "Interface A");
         EXPECT_EQ (state->getStringAttribute ("audioOutputDeviceName"), "Interface A");
-        change.check (*system, *state);
+        change.runs (*system);
+        change.saves (*state);
         system.reset();
         engine.blocks = 0;
     }
@@ -450,9 +448,10 @@ const juce::String fallbackProblem = "Interface A plays in place of Interface B,
 
 // The saved interface is away at the start while the default one is there:
 // the default plays in its place, and the problem and the log name the
-// chosen interface. Each setter applies to the fallback at once and waits for
-// the chosen interface, which every reset tries first and opens once it is
-// back; the saved state names the chosen interface throughout.
+// chosen interface. Each setter applies to the fallback at once, and a rate
+// or buffer size also waits for the chosen interface, which every reset
+// tries first and opens once it is back; the saved state names the chosen
+// interface throughout.
 TEST (DeviceLayerFallback, TheDefaultPlaysInPlaceOfASavedInterfaceAwayUntilTheResetOpensIt)
 {
     juce::ScopedJuceInitialiser_GUI messageManager;
@@ -475,12 +474,19 @@ TEST (DeviceLayerFallback, TheDefaultPlaysInPlaceOfASavedInterfaceAwayUntilTheRe
         EXPECT_EQ (change.make (system), "");
         EXPECT_EQ (system.getCurrentDeviceName (false), "Interface A");
         ASSERT_NE (system.createStateXml(), nullptr);
-        change.check (system, *system.createStateXml()); // the fallback runs it, the state keeps it for B
+        change.runs (system); // the fallback runs it
+        if (change.channel)
+            EXPECT_FALSE (system.createStateXml()->hasAttribute ("audioDeviceInChans")
+                          || system.createStateXml()->hasAttribute ("audioDeviceOutChans"))
+                << "a channel of the fallback is not B's";
+        else
+            change.saves (*system.createStateXml()); // and the state keeps it for B
         EXPECT_EQ (layer.savedOutput(), "Interface B");
         EXPECT_EQ (system.createStateXml()->getStringAttribute ("audioInputDeviceName"), "Interface B");
 
         system.restartAudio();
         EXPECT_EQ (system.getCurrentDeviceName (false), "Interface A") << "still away: the fallback again";
+        change.runs (system);
         EXPECT_TRUE (system.getDeviceProblem().startsWith (fallbackProblem)) << system.getDeviceProblem();
         EXPECT_EQ (layer.log.count (fallbackPlays), 2) << "each reset that falls back says so";
         EXPECT_EQ (layer.savedOutput(), "Interface B");
@@ -489,7 +495,16 @@ TEST (DeviceLayerFallback, TheDefaultPlaysInPlaceOfASavedInterfaceAwayUntilTheRe
         system.restartAudio();
         EXPECT_EQ (system.getCurrentDeviceName (false), "Interface B");
         EXPECT_EQ (system.getDeviceProblem(), "");
-        change.check (system, *system.createStateXml());
+        if (change.channel)
+        {
+            EXPECT_EQ (system.getInputChannel(), 0) << "B opens with its own channels";
+            EXPECT_EQ (system.getOutputChannelPair(), 0);
+        }
+        else
+        {
+            change.runs (system);
+            change.saves (*system.createStateXml());
+        }
         EXPECT_EQ (layer.savedOutput(), "Interface B");
         EXPECT_EQ (layer.log.count (fallbackPlays), 2);
         layer.type->lastCreated->runBlock (256);
