@@ -206,7 +206,7 @@ public:
     juce::AudioIODevice* createDevice (const juce::String& out, const juce::String& in) override
     {
         const auto name = out.isNotEmpty() ? out : in;
-        if (refusesToOpen || away.contains (name) || ! getDeviceNames (out.isNotEmpty() ? false : true).contains (name))
+        if (refusesToOpen || away.contains (name) || ! getDeviceNames (out.isEmpty()).contains (name))
             return nullptr;
         const auto count = inputCounts.find (name);
         lastCreated = new ManualDevice (name, count != inputCounts.end() ? count->second : numIns, numOuts, getTypeName());
