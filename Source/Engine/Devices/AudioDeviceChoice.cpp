@@ -56,6 +56,7 @@ juce::String AudioDeviceChoice::openAtStart (const juce::XmlElement* savedState,
     const bool stateSaved = savedState != nullptr && savedState->hasTagName ("DEVICESETUP");
     if (stateSaved)
         loadedState = std::make_unique<juce::XmlElement> (*savedState);
+    stateAsLoaded = stateSaved;
     chosen.setup = stateSaved ? savedSetup (*savedState, preferred) : preferred;
     chosenExplicitly = namesDevices (chosen.setup);
 
@@ -265,6 +266,7 @@ juce::String AudioDeviceChoice::changeTiming (const std::function<void (Setup&)>
         return applyToChosen (change);
     change (chosen.setup);
     chosenExplicitly = true;
+    stateAsLoaded = false;
     return applyToFallback (change);
 }
 
@@ -272,6 +274,7 @@ juce::String AudioDeviceChoice::applyToChosen (const std::function<void (Setup&)
 {
     change (chosen.setup);
     chosenExplicitly = true;
+    stateAsLoaded = false;
     chosenError.clear();
     failedDevice.clear();
     failedDefaults.clear();
@@ -327,6 +330,7 @@ void AudioDeviceChoice::noteOpened()
         return;
 
     // The state names what runs: the manager takes the nearest rate and size the device offers.
+    stateAsLoaded = false;
     const auto running = manager.getAudioDeviceSetup();
     chosen.setup.sampleRate = running.sampleRate;
     chosen.setup.bufferSize = running.bufferSize;
@@ -387,7 +391,7 @@ bool AudioDeviceChoice::deviceIsOpen() const
 //==============================================================================
 std::unique_ptr<juce::XmlElement> AudioDeviceChoice::createStateXml() const
 {
-    if (! chosenExplicitly)
+    if (! chosenExplicitly || stateAsLoaded)
         return loadedState != nullptr ? std::make_unique<juce::XmlElement> (*loadedState) : nullptr;
 
     const auto& setup = chosen.setup;

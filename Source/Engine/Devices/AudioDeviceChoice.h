@@ -67,7 +67,8 @@ public:
     juce::String changeTiming (const std::function<void (Setup&)>& change);
 
     /** The state to save: the chosen devices, or the loaded state while
-        nothing is chosen; null when there is neither. */
+        nothing is chosen or the chosen devices have neither opened nor
+        changed; null when there is neither. */
     std::unique_ptr<juce::XmlElement> createStateXml() const;
 
     bool isFallingBack() const noexcept { return fallingBack; }
@@ -146,6 +147,9 @@ private:
     /** The chosen devices came from the saved state or the panel, so they are saved. */
     bool chosenExplicitly = false;
     std::unique_ptr<juce::XmlElement> loadedState;
+    /** Saved as loaded until the chosen devices open or change: a choice
+        that never opened gains no settings it was not given. */
+    bool stateAsLoaded = false;
 
     bool fallingBack = false;
     /** The devices the last fallback played, with the channels picked on them. */

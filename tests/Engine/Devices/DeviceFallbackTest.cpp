@@ -89,6 +89,7 @@ TEST (DeviceFallbackAcrossTypes, AChosenTypeThatListsNothingPlaysThroughAnotherT
     EXPECT_EQ (layer.log.count ("  - Interface A (Cards) plays in its place"), 1) << layer.logText();
     EXPECT_EQ (layer.saved ("deviceType"), "Server");
     EXPECT_EQ (layer.saved ("audioOutputDeviceName"), "system");
+    EXPECT_EQ (layer.saved ("audioDeviceRate"), "") << "saved as loaded: no setting it was not given";
 
     // A rate chosen meanwhile reaches both.
     EXPECT_EQ (system.setSampleRate (48000, 256), "");

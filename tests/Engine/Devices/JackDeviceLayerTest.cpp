@@ -250,6 +250,7 @@ TEST (JackChoiceWithoutServer, TheAlsaDefaultPlaysUntilTheResetFindsAServerStart
         << log.lines.joinIntoString ("\n");
     EXPECT_EQ (log.count ("  - " + alsaDefault + " (ALSA) plays in its place"), 1) << log.lines.joinIntoString ("\n");
     savesJackSystem (system, "while ALSA plays");
+    EXPECT_FALSE (system.createStateXml()->hasAttribute ("audioDeviceRate")) << "saved as loaded until JACK opens";
 
     test::PrivateJackServer server (serverName);
     if (! server.started())
