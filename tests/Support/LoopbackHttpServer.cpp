@@ -1,6 +1,9 @@
 #include "Support/LoopbackHttpServer.h"
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace corvane::test
 {
@@ -73,12 +76,22 @@ int LoopbackHttpServer::getNumRequests() const
 
 int LoopbackHttpServer::closedPort()
 {
-    juce::StreamingSocket socket;
-    if (! socket.createListener (0, "127.0.0.1"))
-        return 1;
-    const auto freePort = socket.getBoundPort();
-    socket.close();
-    return freePort;
+    // Bound for the life of the process and never listening, so connections
+    // are refused. A port found free and closed again could be taken by
+    // another test's server meanwhile (ctest runs them side by side), which
+    // would then answer in its place; without SO_REUSEADDR no one can.
+    static const int port = [] {
+        const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+        if (fd < 0 || ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
+            || ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+            return 1;
+        return (int) ntohs (address.sin_port);
+    }();
+    return port;
 }
 
 bool LoopbackHttpServer::shouldStop() const

@@ -73,7 +73,8 @@ public:
     std::vector<Request> getRequests() const;
     int getNumRequests() const;
 
-    /** A loopback port that nothing listens on (bound, read and closed again). */
+    /** A loopback port that refuses connections: this process holds it
+        bound without listening, so no other server can take it. */
     static int closedPort();
 
 private:
