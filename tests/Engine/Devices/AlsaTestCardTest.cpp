@@ -88,21 +88,24 @@ const char* directionName (bool capture) { return capture ? "capture" : "playbac
 
 TEST (AlsaTestCard, KeepsTimeLikeACard)
 {
-    test::PrivateAlsaConfig alsa (test::PrivateAlsaConfig::card ("card", "rates 48000"));
+    // A buffer of 1.4 s outlasts this thread's scheduling delays on a busy
+    // machine, so the card neither runs over nor out while it is driven.
+    constexpr int bufferPeriods = 1024, pacedPeriods = 60;
+    test::PrivateAlsaConfig alsa (test::PrivateAlsaConfig::card ("card", "rates 48000\nperiods_max 1024"));
     for (const bool capture : { true, false })
     {
         SCOPED_TRACE (directionName (capture));
-        // A buffer that outlasts this thread's scheduling delays on a busy machine.
-        auto pcm = openCard (capture, 32);
+        auto pcm = openCard (capture, bufferPeriods);
         ASSERT_TRUE (pcm->isOpen());
+        // Playback has room for the buffer less the silence ahead at once;
+        // only what is written beyond that waits for the card's clock.
+        const int atOnce = capture ? 0 : bufferPeriods - 2;
         const double started = juce::Time::getMillisecondCounterHiRes();
         ASSERT_EQ (startCard (*pcm, capture), 0);
         long error = 0;
-        ASSERT_EQ (movePeriods (*pcm, capture, 60, error), 60) << error;
-        // Playback had room for the buffer less the silence ahead at once.
-        const int paced = capture ? 60 : 60 - 30;
+        ASSERT_EQ (movePeriods (*pcm, capture, atOnce + pacedPeriods, error), atOnce + pacedPeriods) << error;
         const double elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
-        EXPECT_GE (elapsedMs, 0.95 * paced * period / rate * 1000.0) << "the card ran ahead of its clock";
+        EXPECT_GE (elapsedMs, 0.95 * pacedPeriods * period / rate * 1000.0) << "the card ran ahead of its clock";
         EXPECT_EQ (pcm->drop(), 0);
     }
 }
