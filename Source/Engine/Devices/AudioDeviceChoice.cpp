@@ -4,6 +4,7 @@
 #include "Engine/Devices/AlsaDeviceType.h"
 #include "Engine/Devices/JackDeviceType.h"
 
+#include <optional>
 #include <tuple>
 
 namespace corvane
@@ -124,28 +125,13 @@ juce::String AudioDeviceChoice::openDevices (const Devices& devices, bool scanAg
 
 void AudioDeviceChoice::fallBack (bool scanAgain)
 {
-    for (const auto& typeName : typesToTry())
+    if (const auto opened = openFirstDefaults (scanAgain, true, failedDefaults))
     {
-        auto* type = findType (typeName);
-        // The chosen type was looked at when its devices were tried.
-        if (scanAgain && typeName != chosen.type)
-            scan (*type);
-        const auto candidate = defaultDevices (*type);
-        if (! namesDevices (candidate.setup) || (typeName == chosen.type && sameDevices (candidate.setup, chosen.setup)))
-            continue;
-
-        const auto error = openDevices (candidate, false);
-        if (error.isEmpty() && deviceIsOpen())
-        {
-            fallback = candidate;
-            fallingBack = true;
-            openError.clear();
-            return;
-        }
-        failedDefaults.add ({ deviceName (candidate.setup), typeName,
-                              error.isNotEmpty() ? error : juce::String ("it opened no channels") });
+        fallback = *opened;
+        fallingBack = true;
+        openError.clear();
+        return;
     }
-
     // Nothing plays: the panel shows the chosen type, where the reset will look.
     selectType (chosen.type);
     openError = chosenError;
@@ -153,34 +139,47 @@ void AudioDeviceChoice::fallBack (bool scanAgain)
 
 juce::String AudioDeviceChoice::openDefaultsAsChoice (bool scanAgain)
 {
-    for (const auto& typeName : typesToTry())
+    juce::Array<FailedDefault> failures;
+    if (const auto opened = openFirstDefaults (scanAgain, false, failures))
     {
-        auto* type = findType (typeName);
-        if (scanAgain)
-            scan (*type);
-        const auto candidate = defaultDevices (*type);
-        if (! namesDevices (candidate.setup))
-            continue;
-
-        const auto error = openDevices (candidate, false);
-        if (error.isEmpty())
-        {
-            chosen = candidate;
-            noteOpened();
-            return {};
-        }
-        if (chosenError.isEmpty())
-        {
-            chosenError = error;
-            failedDevice = deviceName (candidate.setup);
-            chosen.type = typeName;
-        }
+        chosen = *opened;
+        noteOpened();
+        return {};
     }
-
     // With no device listed anywhere there is no error, only no device.
+    if (! failures.isEmpty())
+    {
+        chosen.type = failures.getReference (0).type;
+        failedDevice = failures.getReference (0).name;
+        chosenError = failures.getReference (0).error;
+    }
     selectType (chosen.type);
     openError = chosenError;
     return chosenError;
+}
+
+std::optional<AudioDeviceChoice::Devices> AudioDeviceChoice::openFirstDefaults (bool scanAgain, bool chosenTried,
+                                                                                 juce::Array<FailedDefault>& failures)
+{
+    for (const auto& typeName : typesToTry())
+    {
+        auto& type = *findType (typeName);
+        // The chosen type was looked at when its devices were tried, and its
+        // defaults are not tried again when they are the chosen devices.
+        const bool triedType = chosenTried && typeName == chosen.type;
+        if (scanAgain && ! triedType)
+            scan (type);
+        const auto candidate = defaultDevices (type);
+        if (! namesDevices (candidate.setup) || (triedType && sameDevices (candidate.setup, chosen.setup)))
+            continue;
+
+        const auto error = openDevices (candidate, false);
+        if (error.isEmpty() && deviceIsOpen())
+            return candidate;
+        failures.add ({ deviceName (candidate.setup), typeName,
+                        error.isNotEmpty() ? error : juce::String ("it opened no channels") });
+    }
+    return std::nullopt;
 }
 
 AudioDeviceChoice::Devices AudioDeviceChoice::defaultDevices (juce::AudioIODeviceType& type) const

@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <functional>
+#include <optional>
 
 namespace corvane
 {
@@ -110,6 +111,11 @@ private:
     void fallBack (bool scanAgain);
     /** With nothing chosen: the first default devices that open become the choice. */
     juce::String openDefaultsAsChoice (bool scanAgain);
+    /** The first default devices that open, the chosen type's first, each
+        type looked at again when asked; those that fail go to `failures`.
+        chosenTried: the chosen devices were just tried, so their type was
+        looked at and they are not tried again as its defaults. */
+    std::optional<Devices> openFirstDefaults (bool scanAgain, bool chosenTried, juce::Array<FailedDefault>& failures);
     /** The default devices of `type` with the chosen rate and buffer size;
         no names when it lists none. */
     Devices defaultDevices (juce::AudioIODeviceType& type) const;

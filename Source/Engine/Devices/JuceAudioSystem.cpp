@@ -234,14 +234,15 @@ void JuceAudioSystem::reopen()
     notDelivering = false;
     lastDeliveryMs = juce::Time::getMillisecondCounter();
     choice.reopen();
-    afterChange();
+    afterChange ({});
 }
 
-void JuceAudioSystem::afterChange()
+juce::String JuceAudioSystem::afterChange (const juce::String& error)
 {
     if (deviceIsOpen())
         initialisationError.clear();
     updateInputNotice();
+    return error;
 }
 
 juce::String JuceAudioSystem::getDeviceTypeName()
@@ -307,52 +308,42 @@ int JuceAudioSystem::getBufferSize()
 
 juce::String JuceAudioSystem::setDevices (const juce::String& inputName, const juce::String& outputName)
 {
-    const auto error = choice.chooseDevices (inputName, outputName);
-    afterChange();
-    return error;
+    return afterChange (choice.chooseDevices (inputName, outputName));
 }
 
 juce::String JuceAudioSystem::setInputChannel (int channel)
 {
-    const auto error = choice.changeChannels ([channel] (Setup& setup) {
+    return afterChange (choice.changeChannels ([channel] (Setup& setup) {
         setup.useDefaultInputChannels = false;
         setup.inputChannels.clear();
         if (channel >= 0)
             setup.inputChannels.setBit (channel);
-    });
-    afterChange();
-    return error;
+    }));
 }
 
 juce::String JuceAudioSystem::setOutputChannelPair (int firstChannel)
 {
-    const auto error = choice.changeChannels ([firstChannel] (Setup& setup) {
+    return afterChange (choice.changeChannels ([firstChannel] (Setup& setup) {
         setup.useDefaultOutputChannels = false;
         setup.outputChannels.clear();
         for (int c : { firstChannel, firstChannel + 1 })
             if (c >= 0)
                 setup.outputChannels.setBit (c);
-    });
-    afterChange();
-    return error;
+    }));
 }
 
 juce::String JuceAudioSystem::setSampleRate (int rate, int bufferSize)
 {
-    const auto error = choice.changeTiming ([rate, bufferSize] (Setup& setup) {
+    return afterChange (choice.changeTiming ([rate, bufferSize] (Setup& setup) {
         setup.sampleRate = rate;
         if (bufferSize > 0)
             setup.bufferSize = bufferSize;
-    });
-    afterChange();
-    return error;
+    }));
 }
 
 juce::String JuceAudioSystem::setBufferSize (int bufferSize)
 {
-    const auto error = choice.changeTiming ([bufferSize] (Setup& setup) { setup.bufferSize = bufferSize; });
-    afterChange();
-    return error;
+    return afterChange (choice.changeTiming ([bufferSize] (Setup& setup) { setup.bufferSize = bufferSize; }));
 }
 
 juce::String JuceAudioSystem::showControlPanel()

@@ -133,8 +133,9 @@ private:
     void writeLog (const juce::String& line);
     /** Opens the chosen devices or a fallback, with a new delivery watch. */
     void reopen();
-    /** After the devices changed: the start's error is gone once one is open; the JACK notice. */
-    void afterChange();
+    /** After the devices changed: the start's error is gone once one is open;
+        the JACK notice. Returns `error`, the change's answer. */
+    juce::String afterChange (const juce::String& error);
     bool deviceIsOpen() const;
     /** Why the current device stopped for good, "" when it did not. */
     juce::String deviceFailure() const;
